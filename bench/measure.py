@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""Time powers, the reference build and the write floor side by side.
+
+Every run happens in a new scratch directory holding only the input file,
+because the programs refuse to overwrite their output. Each run goes
+through the small spawn_measure launcher, which reaps the child with wait4
+and so reports the child's own rusage (user and system CPU time, peak
+resident set size) and the wall time from spawn to reap.
+"""
+
+import argparse
+import datetime
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+LAUNCHER = None  # set from the command line in main
+INPUT_NAME = "PotenciasEntrada.txt"
+OUTPUT_NAME = "PotenciasSaida.txt"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Sample:
+    def __init__(self, wall, user, system, rss_kib):
+        self.wall = wall
+        self.user = user
+        self.system = system
+        self.rss_kib = rss_kib
+
+
+def place_input(source, directory):
+    target = os.path.join(directory, INPUT_NAME)
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copyfile(source, target)
+
+
+class Launcher:
+    def __init__(self, path):
+        self.path = path
+        # Highest peak RSS the launcher reported for itself.
+        self.own_kib = 0
+
+    def run(self, argv, directory):
+        """Run argv in directory; return its Sample and exit status."""
+        # Pending write-back of earlier runs must not land inside this one.
+        os.sync()
+        line = subprocess.run(
+            [self.path, directory, os.path.join(directory, "stderr.txt")]
+            + argv, check=True, stdout=subprocess.PIPE, text=True).stdout
+        wall_ns, user_us, sys_us, rss_kib, status, own_kib = map(
+            int, line.split())
+        self.own_kib = max(self.own_kib, own_kib)
+        return (Sample(wall_ns / 1e9, user_us / 1e6, sys_us / 1e6, rss_kib),
+                status)
+
+
+class Program:
+    def __init__(self, name, argv):
+        self.name = name
+        self.argv = argv
+
+
+def fresh_directory(scratch, label):
+    os.makedirs(scratch, exist_ok=True)
+    # Repeated calls in the same scratch root never reuse a directory.
+    return os.path.abspath(tempfile.mkdtemp(prefix=label + "-", dir=scratch))
+
+
+def run_program(program, input_path, scratch, label):
+    directory = fresh_directory(scratch, label)
+    place_input(input_path, directory)
+    sample, status = LAUNCHER.run(program.argv, directory)
+    if status != 0:
+        with open(os.path.join(directory, "stderr.txt"), "rb") as err:
+            text = err.read().decode(errors="replace").strip()
+        sys.exit(f"{program.name} failed with status {status} in "
+                 f"{directory}: {text}")
+    return sample, directory
+
+
+def same_file(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        while True:
+            x = fa.read(1 << 20)
+            y = fb.read(1 << 20)
+            if x != y:
+                return False
+            if not x:
+                return True
+
+
+def first_difference(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        for number, (x, y) in enumerate(zip(fa, fb), start=1):
+            if x != y:
+                return number, x.rstrip(b"\n"), y.rstrip(b"\n")
+    return None
+
+
+def median_sample(samples):
+    return Sample(statistics.median(s.wall for s in samples),
+                  statistics.median(s.user for s in samples),
+                  statistics.median(s.system for s in samples),
+                  int(statistics.median(s.rss_kib for s in samples)))
+
+
+def machine_line():
+    model = platform.processor() or "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return (f"{model}, {os.cpu_count()} CPUs, Linux {platform.release()}, "
+            f"{datetime.date.today().isoformat()}")
+
+
+def ratio(a, b):
+    return f"{a / b:6.2f}" if b > 0 else "     -"
+
+
+def measure_size(pairs, args, powers, reference, floor, floor_load):
+    label = f"n{pairs}"
+    input_path = os.path.join(args.inputs, f"{pairs}.txt")
+    subprocess.run([sys.executable, os.path.join(HERE, "generate_input.py"),
+                    str(pairs), "--seed", str(args.seed),
+                    "--output", input_path], check=True)
+
+    # A first, untimed run of powers gives the records the floor replays;
+    # it also warms the page cache for the input.
+    _, first = run_program(powers, input_path, args.scratch, label + "-first")
+    expected = os.path.join(args.inputs, f"{pairs}.expected.txt")
+    shutil.move(os.path.join(first, OUTPUT_NAME), expected)
+    shutil.rmtree(first)
+
+    floor_run = Program(floor.name, floor.argv + [expected])
+    load_run = Program(floor_load.name, floor_load.argv + [expected])
+    programs = [powers] + ([reference] if reference else []) + [floor_run,
+                                                                load_run]
+    notes = []
+    if reference:
+        _, ref_dir = run_program(reference, input_path, args.scratch,
+                                 label + "-refcheck")
+        diff = first_difference(expected, os.path.join(ref_dir, OUTPUT_NAME))
+        if diff is None and same_file(expected,
+                                      os.path.join(ref_dir, OUTPUT_NAME)):
+            notes.append("reference output: identical to powers'")
+        elif diff is None:
+            notes.append("reference output: differs in length")
+        else:
+            line, ours, theirs = diff
+            notes.append(f"reference output: first differs at record {line}:"
+                         f" powers {ours.decode()!r}, reference "
+                         f"{theirs.decode()!r}")
+        shutil.rmtree(ref_dir)
+
+    samples = {p.name: [] for p in programs}
+    # Interleaved, so drift in the machine's state hits all alike.
+    for repetition in range(args.reps):
+        for program in programs:
+            sample, directory = run_program(
+                program, input_path, args.scratch,
+                f"{label}-{program.name}-{repetition}")
+            output = os.path.join(directory, OUTPUT_NAME)
+            # The reference may format differently; the load writes nothing.
+            checked = program is not reference and program is not load_run
+            if checked and not same_file(expected, output):
+                sys.exit(f"{program.name}: output in {directory} differs "
+                         f"from the first run's")
+            samples[program.name].append(sample)
+            if not args.keep:
+                shutil.rmtree(directory)
+    return {name: median_sample(s) for name, s in samples.items()}, notes
+
+
+def print_table(results, sizes, reference_name):
+    header = (f"{'pairs':>8} {'program':<12} {'wall ms':>9} {'user ms':>9} "
+              f"{'sys ms':>9} {'RSS KiB':>8} {'wall/fl':>7} {'user/fl':>7} "
+              f"{'wall/ref':>8} {'user/ref':>8}")
+    print(header)
+    print("-" * len(header))
+    for pairs in sizes:
+        rows = results[pairs]
+        floor = rows["floor"]
+        ref = rows.get(reference_name)
+        for name, s in rows.items():
+            print(f"{pairs:>8} {name:<12} {s.wall * 1e3:9.2f} "
+                  f"{s.user * 1e3:9.2f} {s.system * 1e3:9.2f} "
+                  f"{s.rss_kib:8d} {ratio(s.wall, floor.wall):>7} "
+                  f"{ratio(s.user, floor.user):>7} "
+                  f"{ratio(s.wall, ref.wall) if ref else '-':>8} "
+                  f"{ratio(s.user, ref.user) if ref else '-':>8}")
+        print()
+
+
+def verdict(ok):
+    return "PASS" if ok else "MISS"
+
+
+def check_targets(results, sizes, reference_name):
+    top = max(sizes)
+    rows = results[top]
+    powers, floor = rows["powers"], rows["floor"]
+    ref = rows.get(reference_name)
+    print(f"Targets on {top} pairs:")
+
+    limit = 1.15 * floor.wall
+    print(f"  {verdict(powers.wall <= limit)}  wall <= 1.15 x floor: "
+          f"{powers.wall * 1e3:.2f} ms vs limit {limit * 1e3:.2f} ms "
+          f"({powers.wall / floor.wall:.3f} x floor)")
+
+    beyond = powers.user - floor.user
+    if ref:
+        allowed = 0.25 * ref.user
+        print(f"  {verdict(beyond <= allowed)}  user CPU beyond floor <= "
+              f"0.25 x reference user: {beyond * 1e3:.2f} ms vs limit "
+              f"{allowed * 1e3:.2f} ms (reference user {ref.user * 1e3:.2f}"
+              f" ms)")
+    else:
+        print(f"  SKIP  user CPU beyond floor <= 0.25 x reference user: no "
+              f"reference build (beyond floor: {beyond * 1e3:.2f} ms)")
+
+    rss = [results[n]["powers"].rss_kib for n in sizes]
+    growth = max(rss) - min(rss)
+    # Flat: the largest input may add at most 256 KiB over the smallest.
+    flat = growth <= 256
+    print(f"  {verdict(rss[-1] <= 4096 and flat)}  peak RSS <= 4 MiB and "
+          f"flat: {', '.join(f'{r} KiB' for r in rss)} for "
+          f"{', '.join(str(n) for n in sizes)} pairs (spread {growth} KiB, "
+          f"allowed 256)")
+
+    if len(sizes) >= 3:
+        a, b, c = sizes[-3], sizes[-2], sizes[-1]
+        wa, wb, wc = (results[n]["powers"].wall for n in (a, b, c))
+        # Cost per added pair over the two steps; start-up cancels out.
+        lower = (wb - wa) / (b - a)
+        upper = (wc - wb) / (c - b)
+        growth_ratio = upper / lower if lower > 0 else float("inf")
+        linear = 0.8 <= growth_ratio <= 1.25
+        print(f"  {verdict(linear)}  time linear in pairs: "
+              f"{lower * 1e9:.1f} ns/pair from {a} to {b}, "
+              f"{upper * 1e9:.1f} ns/pair from {b} to {c} "
+              f"(ratio {growth_ratio:.2f}, allowed 0.80..1.25)")
+    else:
+        print("  SKIP  time linear in pairs: needs three sizes")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--powers", required=True)
+    parser.add_argument("--reference")
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--launcher", required=True,
+                        help="spawn_measure, which times one run")
+    parser.add_argument("--sizes", default="1000 100000 1000000")
+    parser.add_argument("--reps", type=int, default=5)
+    parser.add_argument("--seed", type=int, default=6)
+    parser.add_argument("--scratch", required=True)
+    parser.add_argument("--keep", action="store_true",
+                        help="keep every run's directory")
+    args = parser.parse_args(argv)
+
+    global LAUNCHER
+    LAUNCHER = Launcher(os.path.abspath(args.launcher))
+    sizes = sorted(int(s) for s in args.sizes.split())
+    args.scratch = os.path.abspath(args.scratch)
+    args.inputs = os.path.join(args.scratch, "inputs")
+    os.makedirs(args.inputs, exist_ok=True)
+
+    powers = Program("powers", [os.path.abspath(args.powers)])
+    reference = (Program("reference", [os.path.abspath(args.reference)])
+                 if args.reference else None)
+    floor = Program("floor", [os.path.abspath(args.floor)])
+    floor_load = Program("floor-load", [os.path.abspath(args.floor), "-n"])
+
+    print(f"Machine: {machine_line()}")
+    print(f"powers:    {powers.argv[0]}")
+    print(f"reference: {reference.argv[0] if reference else 'absent'}")
+    print(f"floor:     {floor.argv[0]}")
+    print(f"Seed {args.seed}, median of {args.reps} runs per program and "
+          f"size, scratch {args.scratch}")
+    print("floor-load: the floor loading its records without writing; it is "
+          "part of the floor's own figures.")
+    print()
+
+    results = {}
+    for pairs in sizes:
+        results[pairs], notes = measure_size(pairs, args, powers, reference,
+                                             floor, floor_load)
+        for note in notes:
+            print(f"{pairs} pairs, {note}")
+    print()
+    print_table(results, sizes, "reference")
+    check_targets(results, sizes, "reference")
+    print()
+    print(f"Peak RSS resolution: the launcher's own peak, {LAUNCHER.own_kib}"
+          f" KiB, is carried into each child at exec; figures at or below it"
+          f" are upper bounds only.")
+    print("User and system CPU: the kernel splits a child's exact CPU time "
+          "by tick samples, so the split of short runs is coarse.")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,28 @@
+#include "power_real_int.h"
+
+float power_real_int(float base, std::int32_t exponent) {
+  float result = 1.0f;
+  if (exponent == 0)
+    return result;
+  float b = base;
+  // Unsigned arithmetic keeps the negation of INT32_MIN defined: its
+  // magnitude 2^31 is one squaring of b raised to 2^30.
+  std::uint32_t e = static_cast<std::uint32_t>(exponent);
+  if (exponent < 0) {
+    b = 1.0f / b;
+    e = 0u - e;
+    if (e == 0x80000000u) {
+      e >>= 1;
+      b = b * b;
+    }
+  }
+  for (;;) {
+    if (e & 1u)
+      result = result * b;
+    e >>= 1;
+    if (e == 0)
+      break;
+    b = b * b;
+  }
+  return result;
+}

@@ -1,0 +1,86 @@
+#include "fatal.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "system.h"
+#include "units.h"
+
+namespace rt {
+
+namespace {
+ReportState state;
+CrashHandler crash_handler = nullptr;
+bool fatal_in_progress = false;
+
+[[noreturn]] void abort_quietly() {
+  // abort() raises SIGABRT, whose handler would add a trap report.
+  sys::restore_default_action(sys::Signal::Abort);
+  sys::abort_process();
+}
+
+// Appends to a fixed buffer; a report longer than it is cut, never lost.
+struct ReportText {
+  char text[2048];
+  std::size_t length = 0;
+
+  void add(const char *part, std::size_t part_length) {
+    std::size_t room = sizeof text - length;
+    if (part_length > room)
+      part_length = room;
+    std::memcpy(text + length, part, part_length);
+    length += part_length;
+  }
+  void add(const char *part) { add(part, std::strlen(part)); }
+  void add(int number) {
+    char digits[16];
+    int n = std::snprintf(digits, sizeof digits, "%d", number);
+    add(digits, static_cast<std::size_t>(n));
+  }
+};
+} // namespace
+
+ReportState &report_state() { return state; }
+
+void set_crash_handler(CrashHandler handler) { crash_handler = handler; }
+
+void fatal(const char *context, const char *reason) {
+  if (fatal_in_progress) {
+    sys::write_error_text("(libf2c f__fatal already called, aborting.)\n");
+    abort_quietly();
+  }
+  fatal_in_progress = true;
+
+  ReportText report;
+  report.add(context);
+  report.add(": ");
+  report.add(reason);
+  report.add("\n");
+  if (const Unit *unit = unit_at(state.unit)) {
+    report.add("apparent state: unit ");
+    report.add(state.unit);
+    report.add(unit->name != nullptr ? " named " : " (unnamed)");
+    if (unit->name != nullptr)
+      report.add(unit->name);
+    report.add("\n");
+  }
+  if (state.transfer_begun) {
+    report.add("last format: list io\n");
+    report.add(state.reading ? "lately reading" : "lately writing");
+    report.add(" sequential formatted external IO\n");
+  }
+  sys::write_error_text(report.text, report.length);
+
+  int close_error = close_all_units();
+  if (close_error != 0)
+    fatal_system("close", close_error);
+  fatal_in_progress = false;
+
+  if (crash_handler != nullptr)
+    crash_handler(report.text, report.length);
+  abort_quietly();
+}
+
+void fatal_system(const char *context, int error) { fatal(context, sys::error_reason(error)); }
+
+} // namespace rt

@@ -1,0 +1,35 @@
+#include "input_stream.h"
+
+#include "system.h"
+
+namespace rt {
+
+void InputStream::attach_memory(const char *text, std::size_t length) {
+  *this = InputStream{};
+  next_ = text;
+  end_ = text + length;
+}
+
+void InputStream::attach_descriptor(int fd, char *buffer, std::size_t capacity) {
+  *this = InputStream{};
+  fd_ = fd;
+  buffer_ = buffer;
+  capacity_ = capacity;
+  next_ = end_ = buffer;
+}
+
+int InputStream::refill_and_get() {
+  if (fd_ < 0 || error_ != 0)
+    return kEnd;
+  long got = sys::read_some(fd_, buffer_, capacity_);
+  if (got <= 0) {
+    if (got < 0)
+      error_ = static_cast<int>(-got);
+    return kEnd;
+  }
+  next_ = buffer_;
+  end_ = buffer_ + got;
+  return static_cast<unsigned char>(*next_++);
+}
+
+} // namespace rt

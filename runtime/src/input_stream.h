@@ -1,0 +1,36 @@
+// Buffered bytes of an input file, or of text in memory.
+#ifndef RUNTIME_INPUT_STREAM_H
+#define RUNTIME_INPUT_STREAM_H
+
+#include <cstddef>
+
+namespace rt {
+
+class InputStream {
+public:
+  static constexpr int kEnd = -1;
+
+  void attach_memory(const char *text, std::size_t length);
+  // buffer must outlive the stream; it is refilled from fd as needed.
+  void attach_descriptor(int fd, char *buffer, std::size_t capacity);
+
+  int get() { return next_ < end_ ? static_cast<unsigned char>(*next_++) : refill_and_get(); }
+  // Only after a get() that returned a byte.
+  void unget() { --next_; }
+  // errno of a failed read, else 0. A failure reads as the end.
+  int error() const { return error_; }
+
+private:
+  int refill_and_get();
+
+  const char *next_ = nullptr;
+  const char *end_ = nullptr;
+  char *buffer_ = nullptr;
+  std::size_t capacity_ = 0;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+} // namespace rt
+
+#endif

@@ -1,0 +1,184 @@
+// The C entry points of the programs' I/O statements, over the unit table,
+// the list reader and the record text.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "fatal.h"
+#include "list_input.h"
+#include "list_output.h"
+#include "runtime.h"
+#include "system.h"
+#include "units.h"
+
+namespace {
+
+using rt::ListError;
+
+constexpr std::size_t kInputBufferSize = 64 * 1024;
+
+rt::ListReader reader;
+rt::RecordText record;
+rt::Unit *transfer_unit = nullptr; // of the READ or WRITE under way
+long long record_start = 0;
+
+[[noreturn]] void fail_read(ListError error, const char *context) {
+  const char *list_input = "incomprehensible list input";
+  switch (error) {
+  case ListError::EndOfFile:
+    rt::fatal(context, "end of file");
+  case ListError::ReadFailed:
+    rt::fatal_system(context, transfer_unit->input.error());
+  case ListError::InvalidNumber:
+    rt::fatal("invalid number", list_input);
+  case ListError::ExponentField:
+    rt::fatal("exponent field", list_input);
+  case ListError::BadRepetitionCount:
+    rt::fatal("bad repetition count", list_input);
+  case ListError::InvalidInteger:
+    rt::fatal("invalid integer", "read unexpected character");
+  case ListError::IntegerOutOfRange:
+    rt::fatal("invalid integer", "value out of the 32-bit range");
+  case ListError::None:
+    break;
+  }
+  std::abort();
+}
+
+rt::Unit &begin_transfer(const cilist *control, bool reading) {
+  const char *context = reading ? "read start" : "write start";
+  rt::ReportState &state = rt::report_state();
+  state.unit = control->ciunit;
+  state.transfer_begun = true;
+  state.reading = reading;
+  rt::Unit *unit = rt::unit_at(control->ciunit);
+  if (unit == nullptr)
+    rt::fatal(context, "illegal unit number");
+  if (!unit->connected)
+    rt::fatal(context, "unit not connected");
+  if (reading ? !unit->readable : !unit->writable)
+    rt::fatal(context, reading ? "unit not open for reading" : "unit not open for writing");
+  transfer_unit = unit;
+  return *unit;
+}
+
+// Writes out the text built so far. A failure takes back what this WRITE
+// put in a file of the run-time's own, so that no record is left in part.
+void write_out(const char *context) {
+  rt::Unit &unit = *transfer_unit;
+  int error = rt::sys::write_all(unit.fd, record.text(), record.length());
+  if (error != 0) {
+    if (unit.owns_descriptor)
+      rt::sys::truncate_to(unit.fd, record_start);
+    rt::fatal_system(context, error);
+  }
+  unit.bytes_written += static_cast<long long>(record.length());
+  record.clear();
+}
+
+void read_item(ftnint type, char *address) {
+  ListError error;
+  if (type == TYINT) {
+    std::int32_t value;
+    std::memcpy(&value, address, sizeof value);
+    error = reader.read_integer(value);
+    std::memcpy(address, &value, sizeof value);
+  } else {
+    float value;
+    std::memcpy(&value, address, sizeof value);
+    error = reader.read_real(value);
+    std::memcpy(address, &value, sizeof value);
+  }
+  if (error != ListError::None)
+    fail_read(error, "list in");
+}
+
+void write_item(ftnint type, const char *address) {
+  char text[rt::kMaxItemLength];
+  std::size_t length;
+  if (type == TYINT) {
+    std::int32_t value;
+    std::memcpy(&value, address, sizeof value);
+    length = rt::format_integer(value, text);
+  } else {
+    float value;
+    std::memcpy(&value, address, sizeof value);
+    length = rt::format_real(value, text);
+  }
+  if (!record.has_room())
+    write_out("list out");
+  record.add_item(text, length);
+}
+
+} // namespace
+
+extern "C" {
+
+integer f_open(olist *control) {
+  char first = control->osta != nullptr ? control->osta[0] : '\0';
+  rt::OpenStatus status;
+  if (first == 'o' || first == 'O')
+    status = rt::OpenStatus::Old;
+  else if (first == 'n' || first == 'N')
+    status = rt::OpenStatus::New;
+  else
+    rt::fatal("open", "status must be OLD or NEW");
+  std::size_t length = control->ofnmlen > 0 ? static_cast<std::size_t>(control->ofnmlen) : 0;
+  rt::open_unit(control->ounit, control->ofnm, length, status);
+  return 0;
+}
+
+integer f_clos(cllist *control) {
+  rt::close_unit(control->cunit);
+  return 0;
+}
+
+integer s_rsle(cilist *control) {
+  rt::Unit &unit = begin_transfer(control, true);
+  // The READ before met the end of the file while skipping its record.
+  if (unit.input_ended)
+    rt::fatal("read start", "end of file");
+  if (unit.input_buffer == nullptr) {
+    unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize));
+    if (unit.input_buffer == nullptr)
+      rt::fatal_system("read start", ENOMEM);
+    unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
+  }
+  reader.begin(unit.input);
+  return 0;
+}
+
+integer e_rsle(void) {
+  ListError error = reader.end(transfer_unit->input_ended);
+  if (error != ListError::None)
+    fail_read(error, "read end");
+  return 0;
+}
+
+integer s_wsle(cilist *control) {
+  rt::Unit &unit = begin_transfer(control, false);
+  record.clear();
+  record_start = unit.bytes_written;
+  return 0;
+}
+
+integer e_wsle(void) {
+  record.end_record();
+  write_out("write end");
+  return 0;
+}
+
+integer do_lio(ftnint *type, ftnint *count, char *address, ftnlen length) {
+  if ((*type != TYINT && *type != TYREAL) || length != 4)
+    rt::fatal("do_lio", "unsupported item type");
+  const bool reading = rt::report_state().reading;
+  for (ftnint i = 0; i < *count; ++i, address += length) {
+    if (reading)
+      read_item(*type, address);
+    else
+      write_item(*type, address);
+  }
+  return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,59 @@
+#include "list_input.h"
+
+namespace rt {
+
+void ListReader::begin(InputStream &input) {
+  input_ = &input;
+  stopped_ = false;
+  copies_left_ = 0;
+}
+
+ListError ListReader::take(bool for_integer, bool &has_value) {
+  has_value = false;
+  if (stopped_)
+    return ListError::None;
+  if (copies_left_ == 0) {
+    ListItem item;
+    ListError error = ListTokenizer(*input_).next(item);
+    if (error != ListError::None)
+      return error;
+    if (item.kind == ListItem::Kind::Slash) {
+      stopped_ = true;
+      return ListError::None;
+    }
+    copies_are_null_ = item.kind == ListItem::Kind::Null;
+    if (!copies_are_null_) {
+      // The item that reads a value decides whether its form is allowed;
+      // copies of it go to later items of any type.
+      if (for_integer && (item.number.has_point || item.number.has_exponent_letter))
+        return ListError::InvalidInteger;
+      value_ = to_double(item.number);
+    }
+    copies_left_ = item.repeat;
+  }
+  --copies_left_;
+  has_value = !copies_are_null_;
+  return ListError::None;
+}
+
+ListError ListReader::read_integer(std::int32_t &item) {
+  bool has_value;
+  ListError error = take(true, has_value);
+  if (error != ListError::None || !has_value)
+    return error;
+  return cut_to_int32(value_, item) ? ListError::None : ListError::IntegerOutOfRange;
+}
+
+ListError ListReader::read_real(float &item) {
+  bool has_value;
+  ListError error = take(false, has_value);
+  if (error == ListError::None && has_value)
+    item = static_cast<float>(value_);
+  return error;
+}
+
+ListError ListReader::end(bool &at_end_of_file) {
+  return ListTokenizer(*input_).skip_rest_of_record(at_end_of_file);
+}
+
+} // namespace rt

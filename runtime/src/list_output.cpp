@@ -1,0 +1,47 @@
+#include "list_output.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "system.h"
+
+namespace rt {
+
+std::size_t format_integer(std::int32_t value, char *out) {
+  out[0] = ' ';
+  return static_cast<std::size_t>(std::to_chars(out + 1, out + kMaxItemLength, value).ptr - out);
+}
+
+std::size_t format_real(float value, char *out) {
+  out[0] = ' ';
+  out[1] = value < 0 ? '-' : ' ';
+  char *magnitude = out + 2;
+  if (value == 0) {
+    std::memcpy(magnitude, "0.", 2);
+    return 4;
+  }
+  std::size_t length = sys::format_general9(std::fabs(static_cast<double>(value)), magnitude);
+  char first = magnitude[0];
+  if (first == 'I' || first == 'i' || first == 'N' || first == 'n' ||
+      std::memchr(magnitude, '.', length) != nullptr)
+    return 2 + length;
+  // A real always shows its point: before the exponent, or at the end.
+  char *exponent = static_cast<char *>(std::memchr(magnitude, 'E', length));
+  char *point = exponent != nullptr ? exponent : magnitude + length;
+  std::memmove(point + 1, point, static_cast<std::size_t>(magnitude + length - point));
+  *point = '.';
+  return 2 + length + 1;
+}
+
+void RecordText::add_item(const char *item, std::size_t item_length) {
+  if (column_ > 0 && column_ + item_length > kLineLength) {
+    text_[length_++] = '\n';
+    column_ = 0;
+  }
+  std::memcpy(text_ + length_, item, item_length);
+  length_ += item_length;
+  column_ += item_length;
+}
+
+} // namespace rt

@@ -1,0 +1,44 @@
+// Text of list-directed output: items laid into records.
+#ifndef RUNTIME_LIST_OUTPUT_H
+#define RUNTIME_LIST_OUTPUT_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rt {
+
+// Longest text of one item.
+inline constexpr std::size_t kMaxItemLength = 40;
+
+// " -123": a blank, the sign if negative, the digits.
+std::size_t format_integer(std::int32_t value, char *out);
+// "  0.5", " -1.E+10": a blank, the sign or a blank, then the "%.9G"
+// magnitude with a decimal point made sure of.
+std::size_t format_real(float value, char *out);
+
+// The text of one WRITE. Items go on a line of at most kLineLength
+// positions; an item that does not fit starts a new line.
+class RecordText {
+public:
+  static constexpr std::size_t kLineLength = 80;
+  static constexpr std::size_t kCapacity = 4096;
+
+  void clear() { length_ = column_ = 0; }
+  // Whether an item and the record's end still fit; else write out text()
+  // and clear() first.
+  bool has_room() const { return length_ + kMaxItemLength + 2 <= kCapacity; }
+  void add_item(const char *item, std::size_t item_length);
+  void end_record() { text_[length_++] = '\n'; }
+
+  const char *text() const { return text_; }
+  std::size_t length() const { return length_; }
+
+private:
+  char text_[kCapacity];
+  std::size_t length_ = 0;
+  std::size_t column_ = 0;
+};
+
+} // namespace rt
+
+#endif

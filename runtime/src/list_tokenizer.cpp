@@ -1,0 +1,168 @@
+#include "list_tokenizer.h"
+
+namespace rt {
+
+namespace {
+constexpr int kEnd = InputStream::kEnd;
+constexpr std::int32_t kMaxExponent = 99999999;
+
+// A carriage return belongs to no value, so that CR LF ends a record.
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool ends_value(int c) { return is_blank(c) || c == '\n' || c == ',' || c == '/' || c == kEnd; }
+
+// Keeps the first kMaxDigits significant digits; later ones are dropped
+// without rounding but still move the decimal point.
+void add_digit(NumberText &number, int c, bool after_point) {
+  if (number.digit_count == 0 && c == '0') {
+    if (after_point)
+      --number.scale;
+    return;
+  }
+  if (number.digit_count < NumberText::kMaxDigits) {
+    number.digits[number.digit_count++] = static_cast<char>(c);
+    if (after_point)
+      --number.scale;
+  } else if (!after_point) {
+    ++number.scale;
+  }
+}
+} // namespace
+
+ListError ListTokenizer::failure_at_end() const {
+  return input_.error() != 0 ? ListError::ReadFailed : ListError::EndOfFile;
+}
+
+ListError ListTokenizer::next(ListItem &item) {
+  item = ListItem{};
+  int c = input_.get();
+  while (is_blank(c) || c == '\n')
+    c = input_.get();
+  switch (c) {
+  case kEnd:
+    return failure_at_end();
+  case '/':
+    item.kind = ListItem::Kind::Slash;
+    return ListError::None;
+  case ',':
+    item.kind = ListItem::Kind::Null;
+    return ListError::None;
+  default:
+    return scan_number(c, item);
+  }
+}
+
+ListError ListTokenizer::scan_number(int c, ListItem &item) {
+  NumberText &number = item.number;
+  item.kind = ListItem::Kind::Value;
+
+  // Leading digits are a repeat factor if a '*' follows them. Copies
+  // beyond the READ's items are dropped, so a huge factor saturates.
+  std::uint32_t leading = 0;
+  bool any_digit = false;
+  while (is_digit(c)) {
+    any_digit = true;
+    unsigned digit = static_cast<unsigned>(c - '0');
+    leading = leading > (UINT32_MAX - digit) / 10 ? UINT32_MAX : leading * 10 + digit;
+    add_digit(number, c, false);
+    c = input_.get();
+  }
+  bool had_factor = false;
+  if (c == '*') {
+    if (!any_digit || leading == 0)
+      return ListError::BadRepetitionCount;
+    had_factor = true;
+    item.repeat = leading;
+    number = NumberText{};
+    any_digit = false;
+    c = input_.get();
+    if (ends_value(c)) {
+      item.kind = ListItem::Kind::Null;
+      return end_of_value(c);
+    }
+  }
+  if (!any_digit) {
+    if (c == '+' || c == '-') {
+      number.negative = c == '-';
+      c = input_.get();
+    }
+    while (is_digit(c)) {
+      any_digit = true;
+      add_digit(number, c, false);
+      c = input_.get();
+    }
+  }
+
+  if (c == '.') {
+    number.has_point = true;
+    c = input_.get();
+    while (is_digit(c)) {
+      any_digit = true;
+      add_digit(number, c, true);
+      c = input_.get();
+    }
+  }
+  // A factor is unsigned digits alone; a second '*' is no number at all.
+  if (c == '*')
+    return had_factor ? ListError::InvalidNumber : ListError::BadRepetitionCount;
+  if (!any_digit)
+    return ListError::InvalidNumber;
+
+  if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
+    number.has_exponent_letter = true;
+    c = input_.get();
+    if (c == '+' || c == '-' || is_digit(c))
+      return scan_exponent(c, number);
+    return ListError::ExponentField;
+  }
+  if (c == '+' || c == '-')
+    return scan_exponent(c, number);
+  if (!ends_value(c))
+    return ListError::InvalidNumber;
+  return end_of_value(c);
+}
+
+ListError ListTokenizer::scan_exponent(int c, NumberText &number) {
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    c = input_.get();
+  }
+  if (!is_digit(c))
+    return ListError::ExponentField;
+  std::int32_t exponent = 0;
+  while (is_digit(c)) {
+    exponent = exponent * 10 + (c - '0');
+    if (exponent > kMaxExponent)
+      return ListError::ExponentField;
+    c = input_.get();
+  }
+  if (!ends_value(c))
+    return ListError::InvalidNumber;
+  number.scale += negative ? -exponent : exponent;
+  return end_of_value(c);
+}
+
+// After a value: blanks and one comma are its separator; a slash or the
+// record's end is left for the next item or for the end of the READ.
+ListError ListTokenizer::end_of_value(int c) {
+  while (is_blank(c))
+    c = input_.get();
+  if (c == ',' || c == kEnd)
+    return ListError::None;
+  input_.unget();
+  return ListError::None;
+}
+
+ListError ListTokenizer::skip_rest_of_record(bool &at_end_of_file) {
+  int c;
+  do
+    c = input_.get();
+  while (c != '\n' && c != kEnd);
+  at_end_of_file = c == kEnd;
+  if (at_end_of_file && input_.error() != 0)
+    return ListError::ReadFailed;
+  return ListError::None;
+}
+
+} // namespace rt

@@ -1,0 +1,56 @@
+// Splits list-directed input into values, null values and slashes. It knows
+// the lexical form of numbers, not their value: that is number_conversion's.
+#ifndef RUNTIME_LIST_TOKENIZER_H
+#define RUNTIME_LIST_TOKENIZER_H
+
+#include <cstdint>
+
+#include "input_stream.h"
+#include "number_conversion.h"
+
+namespace rt {
+
+enum class ListError {
+  None,
+  EndOfFile,
+  ReadFailed, // the stream's error() says why
+  InvalidNumber,
+  ExponentField,
+  BadRepetitionCount,
+  // From converting a value for an integer item.
+  InvalidInteger,
+  IntegerOutOfRange,
+};
+
+struct ListItem {
+  enum class Kind { Value, Null, Slash };
+  Kind kind = Kind::Null;
+  std::uint32_t repeat = 1; // copies the item stands for
+  NumberText number;        // for a value
+};
+
+class ListTokenizer {
+public:
+  explicit ListTokenizer(InputStream &input) : input_(input) {}
+
+  // The next item, going on into later records as needed. A value's
+  // trailing separator is consumed, but never its record's end, so that a
+  // READ ends on the record of its last value.
+  ListError next(ListItem &item);
+
+  // Drops the rest of the current record, its end included. The end of the
+  // file ends it too, and at_end_of_file tells so.
+  ListError skip_rest_of_record(bool &at_end_of_file);
+
+private:
+  ListError scan_number(int c, ListItem &item);
+  ListError scan_exponent(int c, NumberText &number);
+  ListError end_of_value(int c);
+  ListError failure_at_end() const;
+
+  InputStream &input_;
+};
+
+} // namespace rt
+
+#endif

@@ -1,0 +1,31 @@
+// Turns the digits of a scanned list-directed number into a value.
+#ifndef RUNTIME_NUMBER_CONVERSION_H
+#define RUNTIME_NUMBER_CONVERSION_H
+
+#include <cstdint>
+
+namespace rt {
+
+// A number as scanned: value = digits * 10^scale, where digits holds the
+// significant digits without leading zeros.
+struct NumberText {
+  static constexpr int kMaxDigits = 40;
+
+  bool negative = false;
+  bool has_point = false;
+  bool has_exponent_letter = false;
+  int digit_count = 0;
+  char digits[kMaxDigits];
+  std::int64_t scale = 0;
+};
+
+// Correctly rounded to double from the kept digits, with overflow to an
+// infinity and underflow to zero, both signed.
+double to_double(const NumberText &number);
+
+// value cut toward zero; false when that is outside the 32-bit range.
+bool cut_to_int32(double value, std::int32_t &result);
+
+} // namespace rt
+
+#endif

@@ -1,0 +1,73 @@
+// Start-up, the end of a run, and the signals that end one early.
+#include "fatal.h"
+#include "runtime.h"
+#include "system.h"
+#include "units.h"
+
+namespace {
+
+using rt::sys::Signal;
+
+// Recorded for the run-time; the programs take no arguments.
+int argument_count = 0;
+char **argument_vector = nullptr;
+
+// Async-signal-safe: write(2), close(2), then _exit or abort.
+void on_signal(Signal signal) {
+  const char *text = "Killed\n";
+  switch (signal) {
+  case Signal::FloatingPoint:
+    text = "Floating Exception\n";
+    break;
+  case Signal::Abort:
+    text = "IOT Trap\n";
+    break;
+  case Signal::Interrupt:
+    text = "Interrupt\n";
+    break;
+  case Signal::Terminate:
+    break;
+  }
+  rt::sys::write_error_text(text);
+  rt::close_all_units();
+  if (signal == Signal::Interrupt || signal == Signal::Terminate)
+    rt::sys::exit_immediately(1);
+  rt::sys::restore_default_action(Signal::Abort);
+  rt::sys::abort_process();
+}
+
+} // namespace
+
+extern "C" {
+
+void f_setarg(int argc, char **argv) {
+  argument_count = argc;
+  argument_vector = argv;
+}
+
+void f_setsig(void) {
+  rt::sys::catch_signal(Signal::FloatingPoint, on_signal, false);
+  rt::sys::catch_signal(Signal::Abort, on_signal, false);
+  // An interrupt ignored by whoever started the program stays ignored.
+  rt::sys::catch_signal(Signal::Interrupt, on_signal, true);
+  rt::sys::catch_signal(Signal::Terminate, on_signal, false);
+}
+
+void f_init(void) { rt::connect_standard_units(); }
+
+void f_exit(void) {
+  int error = rt::close_all_units();
+  if (error != 0)
+    rt::fatal_system("close", error);
+}
+
+int s_stop(char *message, ftnlen length) {
+  if (length > 0) {
+    rt::sys::write_error_text("STOP ");
+    rt::sys::write_error_text(message, static_cast<std::size_t>(length));
+    rt::sys::write_error_text("\n");
+  }
+  rt::sys::exit_process(0);
+}
+
+} // extern "C"

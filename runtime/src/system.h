@@ -1,0 +1,57 @@
+// Every call into the operating system that the run-time makes. The rest of
+// the run-time is portable C++ over these.
+#ifndef RUNTIME_SYSTEM_H
+#define RUNTIME_SYSTEM_H
+
+#include <cstddef>
+
+namespace rt::sys {
+
+inline constexpr int kStandardError = 2;
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+
+// Each returns a file descriptor, or -errno.
+int open_existing_for_reading(const char *path);
+// Creates the file only if nothing at all is at path: a dangling symbolic
+// link counts as something and is not followed.
+int create_new_for_writing(const char *path);
+
+// Bytes read (0 at end of file), or -errno. Retries on interruption.
+long read_some(int fd, char *buffer, std::size_t capacity);
+// 0 once every byte is written, or errno. Loops on short writes.
+int write_all(int fd, const char *data, std::size_t length);
+// Cuts a file back to length; used to take back a record written in part.
+void truncate_to(int fd, long long length);
+// 0, or errno.
+int close_fd(int fd);
+
+// Async-signal-safe: write(2) only.
+void write_error_text(const char *text, std::size_t length);
+void write_error_text(const char *text);
+
+// The system's text for an errno value.
+const char *error_reason(int error);
+
+[[noreturn]] void abort_process();
+[[noreturn]] void exit_process(int status);
+// Skips exit handlers; async-signal-safe.
+[[noreturn]] void exit_immediately(int status);
+
+enum class Signal { FloatingPoint, Abort, Interrupt, Terminate };
+using SignalHandler = void (*)(Signal);
+// Installs handler for the signal unless the signal is ignored now and
+// keep_if_ignored is set.
+void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored);
+// Back to the default action, so that abort() ends the process quietly.
+void restore_default_action(Signal signal);
+
+void call_at_exit(void (*handler)());
+
+// "%.9G" of value as this platform's C library writes it; returns the
+// length written to buffer (at least 32 bytes).
+std::size_t format_general9(double value, char *buffer);
+
+} // namespace rt::sys
+
+#endif

@@ -1,0 +1,135 @@
+#include "system.h"
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rt::sys {
+
+int open_existing_for_reading(const char *path) {
+  int fd;
+  do
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return -errno;
+  // A directory opens for reading but cannot be read as a file of records.
+  struct stat status;
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return -EISDIR;
+  }
+  return fd;
+}
+
+int create_new_for_writing(const char *path) {
+  int fd;
+  do
+    fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd < 0 ? -errno : fd;
+}
+
+long read_some(int fd, char *buffer, std::size_t capacity) {
+  ssize_t got;
+  do
+    got = ::read(fd, buffer, capacity);
+  while (got < 0 && errno == EINTR);
+  return got < 0 ? -errno : static_cast<long>(got);
+}
+
+int write_all(int fd, const char *data, std::size_t length) {
+  while (length > 0) {
+    ssize_t put = ::write(fd, data, length);
+    if (put < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    data += put;
+    length -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+void truncate_to(int fd, long long length) {
+  while (::ftruncate(fd, static_cast<off_t>(length)) < 0 && errno == EINTR) {
+  }
+}
+
+int close_fd(int fd) { return ::close(fd) < 0 && errno != EINTR ? errno : 0; }
+
+void write_error_text(const char *text, std::size_t length) {
+  int saved = errno;
+  write_all(kStandardError, text, length);
+  errno = saved;
+}
+
+void write_error_text(const char *text) { write_error_text(text, std::strlen(text)); }
+
+const char *error_reason(int error) { return std::strerror(error); }
+
+void abort_process() { std::abort(); }
+void exit_process(int status) { std::exit(status); }
+void exit_immediately(int status) { ::_exit(status); }
+
+namespace {
+int signal_number(Signal signal) {
+  switch (signal) {
+  case Signal::FloatingPoint:
+    return SIGFPE;
+  case Signal::Abort:
+    return SIGABRT;
+  case Signal::Interrupt:
+    return SIGINT;
+  case Signal::Terminate:
+    return SIGTERM;
+  }
+  return SIGTERM;
+}
+
+SignalHandler handlers[4];
+
+void dispatch(int number) {
+  Signal signal = number == SIGFPE    ? Signal::FloatingPoint
+                  : number == SIGABRT ? Signal::Abort
+                  : number == SIGINT  ? Signal::Interrupt
+                                      : Signal::Terminate;
+  handlers[static_cast<int>(signal)](signal);
+}
+} // namespace
+
+void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
+  int number = signal_number(signal);
+  struct sigaction current;
+  if (keep_if_ignored && ::sigaction(number, nullptr, &current) == 0 &&
+      current.sa_handler == SIG_IGN)
+    return;
+  handlers[static_cast<int>(signal)] = handler;
+  struct sigaction action = {};
+  action.sa_handler = dispatch;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(number, &action, nullptr);
+}
+
+void restore_default_action(Signal signal) { ::signal(signal_number(signal), SIG_DFL); }
+
+void call_at_exit(void (*handler)()) { std::atexit(handler); }
+
+std::size_t format_general9(double value, char *buffer) {
+  // to_chars with a precision is printf's "%.9g" in the C locale, without
+  // printf's cost; upper case makes it "%.9G".
+  auto result = std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 9);
+  std::size_t length = static_cast<std::size_t>(result.ptr - buffer);
+  for (std::size_t i = 0; i < length; ++i)
+    if (buffer[i] >= 'a' && buffer[i] <= 'z')
+      buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
+  return length;
+}
+
+} // namespace rt::sys

@@ -1,0 +1,103 @@
+#include "units.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "fatal.h"
+#include "system.h"
+
+namespace rt {
+
+namespace {
+constexpr std::size_t kInputBufferSize = 64 * 1024;
+
+Unit units[kUnitCount];
+
+void connect_standard(int number, int fd, bool readable) {
+  Unit &unit = units[number];
+  unit.connected = true;
+  unit.fd = fd;
+  unit.readable = readable;
+  unit.writable = !readable;
+}
+
+void release(Unit &unit) {
+  std::free(unit.name);
+  std::free(unit.input_buffer);
+  unit = Unit{};
+}
+
+// Fortran names are blank-padded to their declared length.
+char *copy_name(const char *name, std::size_t length) {
+  while (length > 0 && name[length - 1] == ' ')
+    --length;
+  char *copy = static_cast<char *>(std::malloc(length + 1));
+  if (copy == nullptr)
+    fatal_system("open", ENOMEM);
+  std::memcpy(copy, name, length);
+  copy[length] = '\0';
+  return copy;
+}
+} // namespace
+
+Unit *unit_at(int number) {
+  return number >= 0 && number < kUnitCount ? &units[number] : nullptr;
+}
+
+void connect_standard_units() {
+  connect_standard(0, sys::kStandardError, false);
+  connect_standard(5, sys::kStandardInput, true);
+  connect_standard(6, sys::kStandardOutput, false);
+}
+
+void open_unit(int number, const char *name, std::size_t name_length, OpenStatus status) {
+  Unit *unit = unit_at(number);
+  if (unit == nullptr)
+    fatal("open", "illegal unit number");
+  report_state().unit = number;
+  close_unit(number);
+  unit->name = copy_name(name, name_length);
+
+  int fd = status == OpenStatus::Old ? sys::open_existing_for_reading(unit->name)
+                                     : sys::create_new_for_writing(unit->name);
+  if (fd < 0) {
+    if (status == OpenStatus::New && fd == -EEXIST)
+      fatal("open", "'new' file exists");
+    fatal_system("open", -fd);
+  }
+  unit->connected = true;
+  unit->owns_descriptor = true;
+  unit->fd = fd;
+  unit->readable = status == OpenStatus::Old;
+  unit->writable = status == OpenStatus::New;
+}
+
+void close_unit(int number) {
+  Unit *unit = unit_at(number);
+  if (unit == nullptr)
+    return;
+  report_state().unit = number;
+  if (unit->connected && unit->owns_descriptor) {
+    int error = sys::close_fd(unit->fd);
+    unit->connected = false;
+    if (error != 0)
+      fatal_system("close", error);
+  }
+  release(*unit);
+}
+
+int close_all_units() {
+  int first_error = 0;
+  for (Unit &unit : units) {
+    if (!unit.connected || !unit.owns_descriptor)
+      continue;
+    unit.connected = false;
+    int error = sys::close_fd(unit.fd);
+    if (first_error == 0)
+      first_error = error;
+  }
+  return first_error;
+}
+
+} // namespace rt

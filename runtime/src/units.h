@@ -1,0 +1,43 @@
+// The unit table: which numbered units are connected to which files.
+#ifndef RUNTIME_UNITS_H
+#define RUNTIME_UNITS_H
+
+#include <cstddef>
+
+#include "input_stream.h"
+
+namespace rt {
+
+inline constexpr int kUnitCount = 100;
+
+struct Unit {
+  bool connected = false;
+  bool owns_descriptor = false; // false for the standard units
+  bool readable = false;
+  bool writable = false;
+  bool input_ended = false; // the end of a READ met the end of the file
+  int fd = -1;
+  char *name = nullptr; // kept after a failed OPEN, for the report
+  char *input_buffer = nullptr;
+  InputStream input;
+  long long bytes_written = 0;
+};
+
+// Null for a number outside the table.
+Unit *unit_at(int number);
+
+// Units 0, 5 and 6: standard error, input and output.
+void connect_standard_units();
+
+enum class OpenStatus { Old, New };
+// Failures end the process through the fatal report.
+void open_unit(int number, const char *name, std::size_t name_length, OpenStatus status);
+void close_unit(int number);
+
+// Closes every file the run-time opened; the standard units stay as they
+// are. Idempotent and async-signal-safe. Returns the first close error.
+int close_all_units();
+
+} // namespace rt
+
+#endif

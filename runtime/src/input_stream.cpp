@@ -19,12 +19,11 @@ void InputStream::attach_descriptor(int fd, char *buffer, std::size_t capacity) 
 }
 
 int InputStream::refill_and_get() {
-  if (fd_ < 0 || error_ != 0)
-    return kEnd;
-  long got = sys::read_some(fd_, buffer_, capacity_);
+  long got = fd_ < 0 || error_ != 0 ? 0 : sys::read_some(fd_, buffer_, capacity_);
   if (got <= 0) {
     if (got < 0)
       error_ = static_cast<int>(-got);
+    ended_ = true;
     return kEnd;
   }
   next_ = buffer_;

@@ -19,6 +19,8 @@ public:
   void unget() { --next_; }
   // errno of a failed read, else 0. A failure reads as the end.
   int error() const { return error_; }
+  // Whether a get() has met the end.
+  bool ended() const { return ended_; }
 
 private:
   int refill_and_get();
@@ -29,6 +31,7 @@ private:
   std::size_t capacity_ = 0;
   int fd_ = -1;
   int error_ = 0;
+  bool ended_ = false;
 };
 
 } // namespace rt

@@ -135,21 +135,20 @@ integer f_clos(cllist *control) {
 
 integer s_rsle(cilist *control) {
   rt::Unit &unit = begin_transfer(control, true);
-  // The READ before met the end of the file while skipping its record.
-  if (unit.input_ended)
-    rt::fatal("read start", "end of file");
   if (unit.input_buffer == nullptr) {
     unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize));
     if (unit.input_buffer == nullptr)
       rt::fatal_system("read start", ENOMEM);
     unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
   }
-  reader.begin(unit.input);
+  ListError error = reader.begin(unit.input);
+  if (error != ListError::None)
+    fail_read(error, "read start");
   return 0;
 }
 
 integer e_rsle(void) {
-  ListError error = reader.end(transfer_unit->input_ended);
+  ListError error = reader.end();
   if (error != ListError::None)
     fail_read(error, "read end");
   return 0;

@@ -2,10 +2,11 @@
 
 namespace rt {
 
-void ListReader::begin(InputStream &input) {
+ListError ListReader::begin(InputStream &input) {
   input_ = &input;
   stopped_ = false;
   copies_left_ = 0;
+  return input.ended() ? ListError::EndOfFile : ListError::None;
 }
 
 ListError ListReader::take(bool for_integer, bool &has_value) {
@@ -52,8 +53,6 @@ ListError ListReader::read_real(float &item) {
   return error;
 }
 
-ListError ListReader::end(bool &at_end_of_file) {
-  return ListTokenizer(*input_).skip_rest_of_record(at_end_of_file);
-}
+ListError ListReader::end() { return ListTokenizer(*input_).skip_rest_of_record(); }
 
 } // namespace rt

@@ -11,16 +11,17 @@ namespace rt {
 
 class ListReader {
 public:
-  void begin(InputStream &input);
+  // Fails with EndOfFile when the READ before met the end of the input
+  // while it skipped the rest of its record.
+  ListError begin(InputStream &input);
 
   // An item that receives nothing (null value, after a slash) keeps its
   // value.
   ListError read_integer(std::int32_t &item);
   ListError read_real(float &item);
 
-  // Drops the rest of the last record read. at_end_of_file tells whether
-  // the record had no end of its own.
-  ListError end(bool &at_end_of_file);
+  // Drops the rest of the last record read.
+  ListError end();
 
 private:
   // Whether the next item receives a value; false for a null or a slash.

@@ -154,15 +154,12 @@ ListError ListTokenizer::end_of_value(int c) {
   return ListError::None;
 }
 
-ListError ListTokenizer::skip_rest_of_record(bool &at_end_of_file) {
+ListError ListTokenizer::skip_rest_of_record() {
   int c;
   do
     c = input_.get();
   while (c != '\n' && c != kEnd);
-  at_end_of_file = c == kEnd;
-  if (at_end_of_file && input_.error() != 0)
-    return ListError::ReadFailed;
-  return ListError::None;
+  return c == kEnd && input_.error() != 0 ? ListError::ReadFailed : ListError::None;
 }
 
 } // namespace rt

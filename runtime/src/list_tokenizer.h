@@ -39,8 +39,8 @@ public:
   ListError next(ListItem &item);
 
   // Drops the rest of the current record, its end included. The end of the
-  // file ends it too, and at_end_of_file tells so.
-  ListError skip_rest_of_record(bool &at_end_of_file);
+  // file ends it too.
+  ListError skip_rest_of_record();
 
 private:
   ListError scan_number(int c, ListItem &item);

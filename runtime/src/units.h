@@ -15,7 +15,6 @@ struct Unit {
   bool owns_descriptor = false; // false for the standard units
   bool readable = false;
   bool writable = false;
-  bool input_ended = false; // the end of a READ met the end of the file
   int fd = -1;
   char *name = nullptr; // kept after a failed OPEN, for the report
   char *input_buffer = nullptr;

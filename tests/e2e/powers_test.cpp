@@ -1,0 +1,158 @@
+// powers end to end: run in a fresh directory, check how it ended, the
+// first line of its report and the exact bytes it left behind.
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "program_run.h"
+
+namespace {
+
+using testing_support::Ending;
+using testing_support::programs;
+using testing_support::records;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+constexpr const char *kInput = "PotenciasEntrada.txt";
+constexpr const char *kOutput = "PotenciasSaida.txt";
+
+struct PowersCase {
+  const char *what;
+  std::string input;
+  std::string output; // records, "\n" ending each
+  Ending ending;
+  std::string report; // first line of the report; empty: nothing printed
+};
+
+void PrintTo(const PowersCase &c, std::ostream *out) { *out << c.what; }
+
+class PowersTest : public testing::TestWithParam<PowersCase> {};
+
+TEST_P(PowersTest, Run) {
+  const PowersCase &c = GetParam();
+  ScratchDir dir;
+  dir.write(kInput, c.input);
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, c.ending) << result.describe();
+  if (c.report.empty())
+    EXPECT_EQ(result.standard_error, "");
+  else
+    EXPECT_EQ(result.first_error_line(), c.report);
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(dir.read(kOutput), records(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, PowersTest,
+    testing::Values(
+        PowersCase{"the example", "3\n2 3\n-2 3\n2 -1\n", "  8.\n -8.\n  0.5\n", Ending::Success,
+                   ""},
+        PowersCase{"rounding and exponent forms", "4\n3 -1\n0 0\n10 10\n3 -2\n",
+                   "  0.333333343\n  1.\n  1.E+10\n  0.111111119\n", Ending::Success, ""},
+        PowersCase{"infinities", "3\n0 -1\n-0 -1\n2 128\n", "  INF\n -INF\n  INF\n",
+                   Ending::Success, ""},
+        PowersCase{"count of zero leaves the file empty", "0\n2 3\n", "", Ending::Success, ""},
+        PowersCase{"negative count", "-1\n2 3\n", "", Ending::Success, ""},
+        PowersCase{"fewer pairs asked than present", "1\n2 3\n4 5\n", "  8.\n", Ending::Success,
+                   ""},
+        PowersCase{"a slash before the first pair", "1\n/\n", "  1.\n", Ending::Success, ""},
+        PowersCase{"CR LF input", "2\r\n2.5 2\r\n3 2\r\n", "  6.25\n  9.\n", Ending::Success,
+                   ""},
+        PowersCase{"no line end at the last line", "1\n2 3", "  8.\n", Ending::Success, ""},
+        PowersCase{"32-bit limits still read", "2\n1 2147483647\n-1 -2147483648\n",
+                   "  1.\n  1.\n", Ending::Success, ""}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PowersTest,
+    testing::Values(
+        PowersCase{"empty input", "", "", Ending::Abnormal, "list in: end of file"},
+        PowersCase{"more pairs announced than present", "3\n2 3\n4 2\n", "  8.\n  16.\n",
+                   Ending::Abnormal, "list in: end of file"},
+        PowersCase{"last line without its end, one pair short", "2\n2 3", "  8.\n",
+                   Ending::Abnormal, "read start: end of file"},
+        PowersCase{"point in the count", "1.\n2 3\n", "", Ending::Abnormal,
+                   "invalid integer: read unexpected character"},
+        PowersCase{"exponent letter in an exponent", "2\n2 3\n2 1e1\n", "  8.\n",
+                   Ending::Abnormal, "invalid integer: read unexpected character"},
+        PowersCase{"a word for a base", "1\nabc 1\n", "", Ending::Abnormal,
+                   "invalid number: incomprehensible list input"},
+        PowersCase{"exponent part without digits", "1\n1.5E 1\n", "", Ending::Abnormal,
+                   "exponent field: incomprehensible list input"},
+        PowersCase{"malformed repeat", "1\n0*5\n", "", Ending::Abnormal,
+                   "bad repetition count: incomprehensible list input"},
+        // Would otherwise wrap to the most negative integer and run no pass.
+        PowersCase{"count beyond 32 bits", "3000000000\n2 3\n", "", Ending::Abnormal,
+                   "invalid integer: value out of the 32-bit range"},
+        PowersCase{"exponent beyond 32 bits", "2\n2 3\n2 2147483648\n", "  8.\n",
+                   Ending::Abnormal, "invalid integer: value out of the 32-bit range"},
+        PowersCase{"repeated real beyond 32 bits", "1\n2*1e10\n", "", Ending::Abnormal,
+                   "invalid integer: value out of the 32-bit range"}));
+
+TEST(PowersFilesTest, MissingInputCreatesNoOutput) {
+  ScratchDir dir;
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal);
+  EXPECT_EQ(result.standard_error, "open: No such file or directory\n"
+                                   "apparent state: unit 1 named PotenciasEntrada.txt\n");
+  EXPECT_FALSE(dir.read(kOutput));
+}
+
+TEST(PowersFilesTest, SecondRunLeavesTheOutputAsItWas) {
+  ScratchDir dir;
+  dir.write(kInput, "1\n2 3\n");
+  ASSERT_EQ(testing_support::run_program(programs().powers, dir.path()).ending, Ending::Success);
+  RunResult second = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(second.ending, Ending::Abnormal);
+  EXPECT_EQ(second.standard_error, "open: 'new' file exists\n"
+                                   "apparent state: unit 2 named PotenciasSaida.txt\n");
+  EXPECT_EQ(dir.read(kOutput), records("  8.\n"));
+}
+
+TEST(PowersFilesTest, ReportAfterAReadNamesTheTransfer) {
+  ScratchDir dir;
+  dir.write(kInput, "1\nx 1\n");
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.standard_error, "invalid number: incomprehensible list input\n"
+                                   "apparent state: unit 1 named PotenciasEntrada.txt\n"
+                                   "last format: list io\n"
+                                   "lately reading sequential formatted external IO\n");
+}
+
+// A link at the output's name, dangling or not, is never followed.
+TEST(PowersFilesTest, LinkAtTheOutputNameIsNotFollowed) {
+  for (bool dangling : {true, false}) {
+    ScratchDir dir;
+    dir.write(kInput, "1\n2 3\n");
+    if (!dangling)
+      dir.write("target.txt", "kept\n");
+    ASSERT_EQ(symlink("target.txt", dir.file(kOutput).c_str()), 0);
+    RunResult result = testing_support::run_program(programs().powers, dir.path());
+    EXPECT_EQ(result.ending, Ending::Abnormal) << "dangling " << dangling;
+    EXPECT_EQ(result.first_error_line(), "open: 'new' file exists");
+    EXPECT_EQ(dir.read("target.txt"), dangling ? std::nullopt : std::optional<std::string>("kept\n"));
+  }
+}
+
+TEST(PowersFilesTest, ReadOnlyInputIsEnough) {
+  ScratchDir dir;
+  dir.write(kInput, "1\n2 3\n");
+  ASSERT_EQ(chmod(dir.file(kInput).c_str(), 0444), 0);
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, Ending::Success) << result.describe();
+  EXPECT_EQ(dir.read(kOutput), records("  8.\n"));
+}
+
+TEST(PowersFilesTest, InputThatIsADirectory) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file(kInput).c_str(), 0755), 0);
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal);
+  EXPECT_EQ(result.first_error_line(), "open: Is a directory");
+  EXPECT_FALSE(dir.read(kOutput));
+}
+
+} // namespace

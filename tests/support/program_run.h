@@ -1,0 +1,84 @@
+// Runs the built programs as a user would: in a directory of their own, and
+// tells how they ended.
+#ifndef TESTS_PROGRAM_RUN_H
+#define TESTS_PROGRAM_RUN_H
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh directory, removed with everything in it.
+class ScratchDir {
+public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir &) = delete;
+  ScratchDir &operator=(const ScratchDir &) = delete;
+
+  const std::string &path() const { return path_; }
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+  void write(const std::string &name, const std::string &contents) const;
+  // Null when the file does not exist.
+  std::optional<std::string> read(const std::string &name) const;
+
+private:
+  std::string path_;
+};
+
+enum class Ending { Success, Abnormal, ExitOne, Other };
+
+struct RunResult {
+  Ending ending = Ending::Other;
+  int status = 0; // as from waitpid
+  std::string standard_error;
+  std::string standard_output;
+
+  std::string first_error_line() const;
+  std::string describe() const;
+};
+
+struct RunOptions {
+  // Runs in the child just before exec: limits, signal dispositions, user.
+  std::function<void()> in_child;
+  std::string standard_input;
+};
+
+// The programs under test and how to start them: set by the test main from
+// its command line (--powers=PATH --factorials=PATH [--launcher=CMD]).
+struct Programs {
+  std::string powers;
+  std::string factorials;
+  std::vector<std::string> launcher; // e.g. an emulator
+  std::string line_end = "\n";       // what a record ends with
+};
+const Programs &programs();
+void parse_program_arguments(int argc, char **argv);
+
+RunResult run_program(const std::string &program, const std::string &directory,
+                      const RunOptions &options = {});
+
+// Started in the background, for tests that signal it while it runs.
+class RunningProgram {
+public:
+  RunningProgram(const std::string &program, const std::string &directory,
+                 const RunOptions &options = {});
+  ~RunningProgram();
+  pid_t pid() const { return pid_; }
+  RunResult wait();
+
+private:
+  pid_t pid_ = -1;
+  int error_file_ = -1;
+  int output_file_ = -1;
+};
+
+// Turns "\n" in an expected text into the platform's record end.
+std::string records(const std::string &text);
+
+} // namespace testing_support
+
+#endif

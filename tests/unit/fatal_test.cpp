@@ -1,0 +1,99 @@
+// The fatal path, in process: its report, the files it closes, the guard
+// against a second failure.
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+#include "fatal.h"
+#include "runtime.h"
+#include "units.h"
+
+namespace {
+
+struct Crash {
+  std::string report;
+};
+
+void throw_crash(const char *report, std::size_t length) { throw Crash{std::string(report, length)}; }
+
+class FatalTest : public testing::Test {
+protected:
+  void SetUp() override {
+    rt::set_crash_handler(throw_crash);
+    char pattern[] = "/tmp/tables-fatal-XXXXXX";
+    directory_ = mkdtemp(pattern);
+    ASSERT_EQ(chdir(directory_.c_str()), 0);
+  }
+  void TearDown() override {
+    rt::set_crash_handler(nullptr);
+    rt::close_all_units();
+    rt::report_state() = rt::ReportState{};
+    unlink((directory_ + "/out.txt").c_str());
+    rmdir(directory_.c_str());
+  }
+  std::string directory_;
+};
+
+TEST_F(FatalTest, ReportNamesTheUnitAndClosesItsFile) {
+  char name[] = "out.txt";
+  char status[] = "NEW";
+  olist open = {0, 3, name, 7, status, nullptr, nullptr, 0, nullptr};
+  f_open(&open);
+  int fd = rt::unit_at(3)->fd;
+  cilist write = {0, 3, 0, nullptr, 0};
+  s_wsle(&write);
+  try {
+    rt::fatal("write end", "No space left on device");
+    FAIL() << "fatal returned";
+  } catch (const Crash &crash) {
+    EXPECT_EQ(crash.report, "write end: No space left on device\n"
+                            "apparent state: unit 3 named out.txt\n"
+                            "last format: list io\n"
+                            "lately writing sequential formatted external IO\n");
+  }
+  EXPECT_FALSE(rt::unit_at(3)->connected);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "descriptor still open";
+}
+
+TEST_F(FatalTest, OpenFailureReportsNoTransfer) {
+  char name[] = "missing.txt";
+  char status[] = "OLD";
+  olist open = {0, 1, name, 11, status, nullptr, nullptr, 0, nullptr};
+  try {
+    f_open(&open);
+    FAIL() << "f_open returned";
+  } catch (const Crash &crash) {
+    EXPECT_EQ(crash.report, "open: No such file or directory\n"
+                            "apparent state: unit 1 named missing.txt\n");
+  }
+}
+
+// A failure while the first one closes the files aborts at once: here the
+// descriptor was closed behind the run-time's back.
+TEST(FatalDeathTest, FailureWhileClosingAbortsAtOnce) {
+  auto fail_twice = [] {
+    char name[] = "/tmp/tables-fatal-twice.txt";
+    char status[] = "NEW";
+    unlink(name);
+    olist open = {0, 3, name, static_cast<ftnlen>(sizeof name - 1), status, nullptr, nullptr, 0,
+                  nullptr};
+    f_open(&open);
+    close(rt::unit_at(3)->fd);
+    unlink(name);
+    rt::fatal("first", "failure");
+  };
+  EXPECT_DEATH(fail_twice(), "^first: failure\n.*\n\\(libf2c f__fatal already called, "
+                             "aborting.\\)\n$");
+}
+
+TEST(FatalDeathTest, AbortsWithoutATrapReport) {
+  auto fail = [] {
+    f_setsig();
+    rt::fatal("open", "'new' file exists");
+  };
+  EXPECT_EXIT(fail(), testing::KilledBySignal(SIGABRT), "^open: 'new' file exists\n$");
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// List-directed input on in-memory text: the tokeniser, the number
+// conversion and the READ's handling of repeats, nulls and slashes.
+#include <cstdint>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "list_input.h"
+
+namespace {
+
+using rt::ListError;
+
+const char *error_name(ListError error) {
+  switch (error) {
+  case ListError::None:
+    return "none";
+  case ListError::EndOfFile:
+    return "end of file";
+  case ListError::ReadFailed:
+    return "read failed";
+  case ListError::InvalidNumber:
+    return "invalid number";
+  case ListError::ExponentField:
+    return "exponent field";
+  case ListError::BadRepetitionCount:
+    return "bad repetition count";
+  case ListError::InvalidInteger:
+    return "invalid integer";
+  case ListError::IntegerOutOfRange:
+    return "out of range";
+  }
+  return "?";
+}
+
+// Runs READs over text as the programs do. Each READ is a string of
+// variable names: q and y are integers, x is a real; variables start at
+// zero and keep their values from READ to READ. The result lists each
+// READ's variables after it, "; " between READs, and the first error.
+std::string read_all(const std::string &text, const std::vector<std::string> &reads) {
+  rt::InputStream input;
+  input.attach_memory(text.data(), text.size());
+  rt::ListReader reader;
+  std::int32_t q = 0, y = 0;
+  float x = 0;
+  std::string result;
+  for (const std::string &read : reads) {
+    if (!result.empty())
+      result += "; ";
+    ListError error = reader.begin(input);
+    for (std::size_t i = 0; error == ListError::None && i < read.size(); ++i)
+      error = read[i] == 'x' ? reader.read_real(x) : reader.read_integer(read[i] == 'q' ? q : y);
+    if (error == ListError::None)
+      error = reader.end();
+    if (error != ListError::None)
+      return result + error_name(error);
+    for (char name : read) {
+      char value[40];
+      if (name == 'x')
+        std::snprintf(value, sizeof value, "%.9g", static_cast<double>(x));
+      else
+        std::snprintf(value, sizeof value, "%d", name == 'q' ? q : y);
+      result += std::string(result.empty() || result.back() == ' ' ? "" : " ") + name + "=" + value;
+    }
+  }
+  return result;
+}
+
+struct ReadCase {
+  const char *what;
+  std::string text;
+  std::vector<std::string> reads;
+  std::string expected;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *out) { *out << c.what; }
+
+class ListInputTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ListInputTest, Reads) {
+  const ReadCase &c = GetParam();
+  EXPECT_EQ(read_all(c.text, c.reads), c.expected) << c.what;
+}
+
+const std::vector<std::string> kCountAndPair = {"q", "xy"};
+const std::vector<std::string> kCountAndTwoPairs = {"q", "xy", "xy"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Separators, ListInputTest,
+    testing::Values(
+        ReadCase{"one pair a line", "2\n2 3\n-2 3\n", kCountAndTwoPairs,
+                 "q=2; x=2 y=3; x=-2 y=3"},
+        ReadCase{"tabs and commas", "1\n\t2 ,\t3\n", kCountAndPair, "q=1; x=2 y=3"},
+        ReadCase{"comma without blanks", "1\n2,3\n", kCountAndPair, "q=1; x=2 y=3"},
+        ReadCase{"text after the count and the pair is skipped", "1 9 9\n2 3 4\n5 6\n",
+                 kCountAndTwoPairs, "q=1; x=2 y=3; x=5 y=6"},
+        ReadCase{"a pair over two lines and blank lines", "1\n\n2\n\n3\n", kCountAndPair,
+                 "q=1; x=2 y=3"},
+        ReadCase{"CR LF line ends", "2\r\n2.5 2\r\n3\r\n4\r\n", kCountAndTwoPairs,
+                 "q=2; x=2.5 y=2; x=3 y=4"},
+        ReadCase{"last line without its end", "1\n2 3", kCountAndPair, "q=1; x=2 y=3"},
+        ReadCase{"a comma ending a line", "1\n5,\n7\n", kCountAndPair, "q=1; x=5 y=7"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NullsAndSlashes, ListInputTest,
+    testing::Values(
+        ReadCase{"empty values keep the variables", "2\n2 3\n,,\n", kCountAndTwoPairs,
+                 "q=2; x=2 y=3; x=2 y=3"},
+        ReadCase{"a leading comma is a null", "2\n2 3\n,5\n", kCountAndTwoPairs,
+                 "q=2; x=2 y=3; x=2 y=5"},
+        ReadCase{"two commas make one null", "2\n2 3\n5,,\n", kCountAndTwoPairs,
+                 "q=2; x=2 y=3; x=5 y=3"},
+        ReadCase{"a slash ends the READ", "2\n2 3\n7/ 9\n", kCountAndTwoPairs,
+                 "q=2; x=2 y=3; x=7 y=3"},
+        ReadCase{"a slash before any pair", "1\n/\n", kCountAndPair, "q=1; x=0 y=0"},
+        ReadCase{"a null count", ",3\n", {"q"}, "q=0"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Repeats, ListInputTest,
+    testing::Values(
+        ReadCase{"a value repeated into the next item", "1\n2*5\n", kCountAndPair,
+                 "q=1; x=5 y=5"},
+        ReadCase{"a repeated real is cut toward zero", "1\n2*-2.7\n", kCountAndPair,
+                 "q=1; x=-2.70000005 y=-2"},
+        ReadCase{"nulls by repeat", "2\n2 3\n2*\n", kCountAndTwoPairs,
+                 "q=2; x=2 y=3; x=2 y=3"},
+        ReadCase{"one null then a value", "1\n1* 5\n", kCountAndPair, "q=1; x=0 y=5"},
+        ReadCase{"copies left over are dropped at the end", "2\n3*2\n5 1\n", kCountAndTwoPairs,
+                 "q=2; x=2 y=2; x=5 y=1"},
+        ReadCase{"a huge factor", "1\n99999999999*5\n", kCountAndPair, "q=1; x=5 y=5"},
+        ReadCase{"zero factor", "0*5\n", {"q"}, "bad repetition count"},
+        ReadCase{"no factor", "*5\n", {"q"}, "bad repetition count"},
+        ReadCase{"a blank before the star", "2 *5\n", {"qy"}, "bad repetition count"},
+        ReadCase{"signed factor", "-2*5\n", {"q"}, "bad repetition count"},
+        ReadCase{"factor with a point", "2.0*5\n", {"q"}, "bad repetition count"},
+        ReadCase{"two stars", "2**5\n", {"q"}, "invalid number"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ListInputTest,
+    testing::Values(
+        ReadCase{"sign before the exponent digits", "1\n1.5-3 2+3\n", kCountAndPair,
+                 "q=1; x=0.00150000001 y=2000"},
+        ReadCase{"D and e exponents", "1\n1.5D2 1\n", kCountAndPair, "q=1; x=150 y=1"},
+        ReadCase{"point forms", "2\n.5 +1\n-5. -1\n", kCountAndTwoPairs,
+                 "q=2; x=0.5 y=1; x=-5 y=-1"},
+        // 16777217 + 2^-29 lies halfway between two doubles; whether a
+        // digit past it counts decides the double, and so the float.
+        ReadCase{"halfway rounds to even twice",
+                 "1\n16777217.00000000186264514923095703125 1\n", kCountAndPair,
+                 "q=1; x=16777216 y=1"},
+        ReadCase{"the fortieth digit still counts",
+                 "1\n16777217.00000000186264514923095703125001 1\n", kCountAndPair,
+                 "q=1; x=16777218 y=1"},
+        ReadCase{"digits past the fortieth are dropped, not rounded",
+                 "1\n16777217.000000001862645149230957031250009 1\n", kCountAndPair,
+                 "q=1; x=16777216 y=1"},
+        ReadCase{"leading zeros are not significant",
+                 "1\n0.00000000000000000000000000000000000000000000000001e51 1\n",
+                 kCountAndPair, "q=1; x=10 y=1"},
+        ReadCase{"overflow and underflow", "2\n1e99999999 1\n-1e-99999999 1\n",
+                 kCountAndTwoPairs, "q=2; x=inf y=1; x=-0 y=1"},
+        ReadCase{"a subnormal", "1\n1e-45 1\n", kCountAndPair, "q=1; x=1.40129846e-45 y=1"},
+        ReadCase{"negative zero", "1\n-0 1\n", kCountAndPair, "q=1; x=-0 y=1"},
+        ReadCase{"32-bit limits", "1\n1 -2147483648\n", kCountAndPair,
+                 "q=1; x=1 y=-2147483648"},
+        ReadCase{"the count cut toward zero", "2-3\n", {"q"}, "q=0"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ListInputTest,
+    testing::Values(
+        ReadCase{"empty input", "", {"q"}, "end of file"},
+        ReadCase{"blanks only", " \n\t\n", {"q"}, "end of file"},
+        ReadCase{"fewer pairs than announced", "2\n2 3\n", kCountAndTwoPairs,
+                 "q=2; x=2 y=3; end of file"},
+        ReadCase{"half a pair", "1\n2\n", kCountAndPair, "q=1; end of file"},
+        ReadCase{"the READ after a last line without its end", "2\n2 3", kCountAndTwoPairs,
+                 "q=2; x=2 y=3; end of file"},
+        ReadCase{"a point in an integer", "1.\n", {"q"}, "invalid integer"},
+        ReadCase{"an exponent letter in an integer", "1\n2 1e1\n", kCountAndPair,
+                 "q=1; invalid integer"},
+        ReadCase{"above the 32-bit range", "2147483648\n", {"q"}, "out of range"},
+        ReadCase{"below the 32-bit range", "-3000000000\n", {"q"}, "out of range"},
+        ReadCase{"a repeated real beyond the range", "1\n2*1e10\n", kCountAndPair,
+                 "q=1; out of range"},
+        ReadCase{"a word", "abc\n", {"q"}, "invalid number"},
+        ReadCase{"letters after a number", "1\n1x 1\n", kCountAndPair, "q=1; invalid number"},
+        ReadCase{"letters after an integer", "1x\n", {"q"}, "invalid number"},
+        ReadCase{"a lone sign", "1\n- 5\n", kCountAndPair, "q=1; invalid number"},
+        ReadCase{"a lone point", "1\n. 1\n", kCountAndPair, "q=1; invalid number"},
+        ReadCase{"two points", "1\n1.2.3 4\n", kCountAndPair, "q=1; invalid number"},
+        ReadCase{"not a number", "1\nnan 1\n", kCountAndPair, "q=1; invalid number"},
+        ReadCase{"exponent without digits", "1\n1.5E 1\n", kCountAndPair,
+                 "q=1; exponent field"},
+        ReadCase{"sign exponent without digits", "1\n1.5+ 1\n", kCountAndPair,
+                 "q=1; exponent field"},
+        ReadCase{"exponent beyond 99999999", "1\n1e100000000 1\n", kCountAndPair,
+                 "q=1; exponent field"}));
+
+// A line far longer than the input buffer, and a number far longer than
+// the digits kept, read like short ones.
+TEST(ListInputLongTest, ReadsHugeLinesAndNumbers) {
+  std::string text = std::string(1 << 20, ' ') + "1\n" + std::string(1 << 20, '1') + " 1\n";
+  EXPECT_EQ(read_all(text, kCountAndPair), "q=1; x=inf y=1");
+  std::string small = "1\n0." + std::string(1 << 20, '0') + "1e1048577 1\n";
+  EXPECT_EQ(read_all(small, kCountAndPair), "q=1; x=1 y=1");
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "power_real_int.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr std::int32_t kMinInt = std::numeric_limits<std::int32_t>::min();
+
+struct PowerCase {
+  float base;
+  std::int32_t exponent;
+  float expected; // compared bit for bit
+};
+
+class PowerTest : public testing::TestWithParam<PowerCase> {};
+
+TEST_P(PowerTest, MatchesSinglePrecisionSquaring) {
+  const PowerCase &c = GetParam();
+  float result = power_real_int(c.base, c.exponent);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(result), std::bit_cast<std::uint32_t>(c.expected))
+      << c.base << " ** " << c.exponent << " gave " << result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PowerTest,
+    testing::Values(
+        // Exponent 0 is 1 whatever the base.
+        PowerCase{0.0f, 0, 1.0f}, PowerCase{-0.0f, 0, 1.0f}, PowerCase{kInf, 0, 1.0f},
+        PowerCase{kNaN, 0, 1.0f}, PowerCase{7.5f, 1, 7.5f}, PowerCase{2.0f, 3, 8.0f},
+        PowerCase{-2.0f, 3, -8.0f}, PowerCase{2.0f, -1, 0.5f}, PowerCase{3.0f, -1, 1.0f / 3.0f},
+        // The square of the single-precision third, not the ninth.
+        PowerCase{3.0f, -2, (1.0f / 3.0f) * (1.0f / 3.0f)}, PowerCase{0.5f, -2, 4.0f},
+        PowerCase{1.5f, 3, 3.375f}, PowerCase{0.0f, -1, kInf}, PowerCase{-0.0f, -1, -kInf},
+        PowerCase{-0.0f, -2, kInf}, PowerCase{2.0f, 128, kInf},
+        PowerCase{2.0f, -149, std::numeric_limits<float>::denorm_min()},
+        PowerCase{2.0f, -150, 0.0f}, PowerCase{-1.0f, kMinInt, 1.0f}, PowerCase{1.0f, kMinInt, 1.0f},
+        PowerCase{1.0f, std::numeric_limits<std::int32_t>::max(), 1.0f},
+        PowerCase{2.0f, kMinInt, 0.0f}));
+
+TEST(PowerTest, ThirdsShowTheOrderOfRounding) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9G", static_cast<double>(power_real_int(3.0f, -1)));
+  EXPECT_STREQ(text, "0.333333343");
+  std::snprintf(text, sizeof text, "%.9G", static_cast<double>(power_real_int(3.0f, -2)));
+  EXPECT_STREQ(text, "0.111111119");
+}
+
+TEST(PowerTest, NaNBaseGivesNaN) {
+  EXPECT_TRUE(std::isnan(power_real_int(kNaN, 3)));
+  EXPECT_TRUE(std::isnan(power_real_int(kNaN, -2)));
+}
+
+// Each step is rounded to single precision, so 1.01^9 by squaring is
+// 1.09368527, where the correctly rounded power is 1.09368515.
+TEST(PowerTest, RoundsEveryStep) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(power_real_int(1.01f, 9)));
+  EXPECT_STREQ(text, "1.09368527");
+}
+
+} // namespace

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build)
 if [[ "${1:-build}" == test ]]; then
-  packages+=(libgtest-dev libf2c2-dev)
+  packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev)
 fi
 
 missing=()

@@ -19,6 +19,8 @@ struct PowerCase {
   float expected; // compared bit for bit
 };
 
+void PrintTo(const PowerCase &c, std::ostream *out) { *out << c.base << " ** " << c.exponent; }
+
 class PowerTest : public testing::TestWithParam<PowerCase> {};
 
 TEST_P(PowerTest, MatchesSinglePrecisionSquaring) {

@@ -1,6 +1,5 @@
 // The C entry points of the programs' I/O statements, over the unit table,
 // the list reader and the record text.
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,8 +13,6 @@
 namespace {
 
 using rt::ListError;
-
-constexpr std::size_t kInputBufferSize = 64 * 1024;
 
 rt::ListReader reader;
 rt::RecordText record;
@@ -135,13 +132,7 @@ integer f_clos(cllist *control) {
 
 integer s_rsle(cilist *control) {
   rt::Unit &unit = begin_transfer(control, true);
-  if (unit.input_buffer == nullptr) {
-    unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize));
-    if (unit.input_buffer == nullptr)
-      rt::fatal_system("read start", ENOMEM);
-    unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
-  }
-  ListError error = reader.begin(unit.input);
+  ListError error = reader.begin(rt::input_of(unit));
   if (error != ListError::None)
     fail_read(error, "read start");
   return 0;

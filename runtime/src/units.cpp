@@ -45,6 +45,16 @@ Unit *unit_at(int number) {
   return number >= 0 && number < kUnitCount ? &units[number] : nullptr;
 }
 
+InputStream &input_of(Unit &unit) {
+  if (unit.input_buffer == nullptr) {
+    unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize));
+    if (unit.input_buffer == nullptr)
+      fatal_system("read start", ENOMEM);
+    unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
+  }
+  return unit.input;
+}
+
 void connect_standard_units() {
   connect_standard(0, sys::kStandardError, false);
   connect_standard(5, sys::kStandardInput, true);

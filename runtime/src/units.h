@@ -25,6 +25,9 @@ struct Unit {
 // Null for a number outside the table.
 Unit *unit_at(int number);
 
+// The unit's buffered input, set up on its first READ.
+InputStream &input_of(Unit &unit);
+
 // Units 0, 5 and 6: standard error, input and output.
 void connect_standard_units();
 

@@ -41,9 +41,7 @@ char *copy_name(const char *name, std::size_t length) {
 }
 } // namespace
 
-Unit *unit_at(int number) {
-  return number >= 0 && number < kUnitCount ? &units[number] : nullptr;
-}
+Unit *unit_at(int number) { return number >= 0 && number < kUnitCount ? &units[number] : nullptr; }
 
 InputStream &input_of(Unit &unit) {
   if (unit.input_buffer == nullptr) {

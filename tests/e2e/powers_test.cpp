@@ -60,37 +60,35 @@ INSTANTIATE_TEST_SUITE_P(
         PowersCase{"fewer pairs asked than present", "1\n2 3\n4 5\n", "  8.\n", Ending::Success,
                    ""},
         PowersCase{"a slash before the first pair", "1\n/\n", "  1.\n", Ending::Success, ""},
-        PowersCase{"CR LF input", "2\r\n2.5 2\r\n3 2\r\n", "  6.25\n  9.\n", Ending::Success,
-                   ""},
+        PowersCase{"CR LF input", "2\r\n2.5 2\r\n3 2\r\n", "  6.25\n  9.\n", Ending::Success, ""},
         PowersCase{"no line end at the last line", "1\n2 3", "  8.\n", Ending::Success, ""},
-        PowersCase{"32-bit limits still read", "2\n1 2147483647\n-1 -2147483648\n",
-                   "  1.\n  1.\n", Ending::Success, ""}));
+        PowersCase{"32-bit limits still read", "2\n1 2147483647\n-1 -2147483648\n", "  1.\n  1.\n",
+                   Ending::Success, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, PowersTest,
-    testing::Values(
-        PowersCase{"empty input", "", "", Ending::Abnormal, "list in: end of file"},
-        PowersCase{"more pairs announced than present", "3\n2 3\n4 2\n", "  8.\n  16.\n",
-                   Ending::Abnormal, "list in: end of file"},
-        PowersCase{"last line without its end, one pair short", "2\n2 3", "  8.\n",
-                   Ending::Abnormal, "read start: end of file"},
-        PowersCase{"point in the count", "1.\n2 3\n", "", Ending::Abnormal,
-                   "invalid integer: read unexpected character"},
-        PowersCase{"exponent letter in an exponent", "2\n2 3\n2 1e1\n", "  8.\n",
-                   Ending::Abnormal, "invalid integer: read unexpected character"},
-        PowersCase{"a word for a base", "1\nabc 1\n", "", Ending::Abnormal,
-                   "invalid number: incomprehensible list input"},
-        PowersCase{"exponent part without digits", "1\n1.5E 1\n", "", Ending::Abnormal,
-                   "exponent field: incomprehensible list input"},
-        PowersCase{"malformed repeat", "1\n0*5\n", "", Ending::Abnormal,
-                   "bad repetition count: incomprehensible list input"},
-        // Would otherwise wrap to the most negative integer and run no pass.
-        PowersCase{"count beyond 32 bits", "3000000000\n2 3\n", "", Ending::Abnormal,
-                   "invalid integer: value out of the 32-bit range"},
-        PowersCase{"exponent beyond 32 bits", "2\n2 3\n2 2147483648\n", "  8.\n",
-                   Ending::Abnormal, "invalid integer: value out of the 32-bit range"},
-        PowersCase{"repeated real beyond 32 bits", "1\n2*1e10\n", "", Ending::Abnormal,
-                   "invalid integer: value out of the 32-bit range"}));
+    testing::Values(PowersCase{"empty input", "", "", Ending::Abnormal, "list in: end of file"},
+                    PowersCase{"more pairs announced than present", "3\n2 3\n4 2\n",
+                               "  8.\n  16.\n", Ending::Abnormal, "list in: end of file"},
+                    PowersCase{"last line without its end, one pair short", "2\n2 3", "  8.\n",
+                               Ending::Abnormal, "read start: end of file"},
+                    PowersCase{"point in the count", "1.\n2 3\n", "", Ending::Abnormal,
+                               "invalid integer: read unexpected character"},
+                    PowersCase{"exponent letter in an exponent", "2\n2 3\n2 1e1\n", "  8.\n",
+                               Ending::Abnormal, "invalid integer: read unexpected character"},
+                    PowersCase{"a word for a base", "1\nabc 1\n", "", Ending::Abnormal,
+                               "invalid number: incomprehensible list input"},
+                    PowersCase{"exponent part without digits", "1\n1.5E 1\n", "", Ending::Abnormal,
+                               "exponent field: incomprehensible list input"},
+                    PowersCase{"malformed repeat", "1\n0*5\n", "", Ending::Abnormal,
+                               "bad repetition count: incomprehensible list input"},
+                    // Would otherwise wrap to the most negative integer and run no pass.
+                    PowersCase{"count beyond 32 bits", "3000000000\n2 3\n", "", Ending::Abnormal,
+                               "invalid integer: value out of the 32-bit range"},
+                    PowersCase{"exponent beyond 32 bits", "2\n2 3\n2 2147483648\n", "  8.\n",
+                               Ending::Abnormal, "invalid integer: value out of the 32-bit range"},
+                    PowersCase{"repeated real beyond 32 bits", "1\n2*1e10\n", "", Ending::Abnormal,
+                               "invalid integer: value out of the 32-bit range"}));
 
 TEST(PowersFilesTest, MissingInputCreatesNoOutput) {
   ScratchDir dir;
@@ -133,7 +131,8 @@ TEST(PowersFilesTest, LinkAtTheOutputNameIsNotFollowed) {
     RunResult result = testing_support::run_program(programs().powers, dir.path());
     EXPECT_EQ(result.ending, Ending::Abnormal) << "dangling " << dangling;
     EXPECT_EQ(result.first_error_line(), "open: 'new' file exists");
-    EXPECT_EQ(dir.read("target.txt"), dangling ? std::nullopt : std::optional<std::string>("kept\n"));
+    EXPECT_EQ(dir.read("target.txt"),
+              dangling ? std::nullopt : std::optional<std::string>("kept\n"));
   }
 }
 

@@ -16,7 +16,9 @@ struct Crash {
   std::string report;
 };
 
-void throw_crash(const char *report, std::size_t length) { throw Crash{std::string(report, length)}; }
+void throw_crash(const char *report, std::size_t length) {
+  throw Crash{std::string(report, length)};
+}
 
 class FatalTest : public testing::Test {
 protected:
@@ -77,8 +79,8 @@ TEST(FatalDeathTest, FailureWhileClosingAbortsAtOnce) {
     char name[] = "/tmp/tables-fatal-twice.txt";
     char status[] = "NEW";
     unlink(name);
-    olist open = {0, 3, name, static_cast<ftnlen>(sizeof name - 1), status, nullptr, nullptr, 0,
-                  nullptr};
+    olist open = {0,       3, name,   static_cast<ftnlen>(sizeof name - 1), status, nullptr,
+                  nullptr, 0, nullptr};
     f_open(&open);
     close(rt::unit_at(3)->fd);
     unlink(name);

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         PowerCase{1.5f, 3, 3.375f}, PowerCase{0.0f, -1, kInf}, PowerCase{-0.0f, -1, -kInf},
         PowerCase{-0.0f, -2, kInf}, PowerCase{2.0f, 128, kInf},
         PowerCase{2.0f, -149, std::numeric_limits<float>::denorm_min()},
-        PowerCase{2.0f, -150, 0.0f}, PowerCase{-1.0f, kMinInt, 1.0f}, PowerCase{1.0f, kMinInt, 1.0f},
+        PowerCase{2.0f, -150, 0.0f}, PowerCase{-1.0f, kMinInt, 1.0f},
+        PowerCase{1.0f, kMinInt, 1.0f},
         PowerCase{1.0f, std::numeric_limits<std::int32_t>::max(), 1.0f},
         PowerCase{2.0f, kMinInt, 0.0f}));
 

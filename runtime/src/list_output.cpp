@@ -34,14 +34,23 @@ std::size_t format_real(float value, char *out) {
   return 2 + length + 1;
 }
 
+bool RecordText::has_room() const {
+  return length_ + kMaxItemLength + 2 * sys::kRecordEnd.size() <= kCapacity;
+}
+
 void RecordText::add_item(const char *item, std::size_t item_length) {
   if (column_ > 0 && column_ + item_length > kLineLength) {
-    text_[length_++] = '\n';
+    end_record();
     column_ = 0;
   }
   std::memcpy(text_ + length_, item, item_length);
   length_ += item_length;
   column_ += item_length;
+}
+
+void RecordText::end_record() {
+  std::memcpy(text_ + length_, sys::kRecordEnd.data(), sys::kRecordEnd.size());
+  length_ += sys::kRecordEnd.size();
 }
 
 } // namespace rt

@@ -24,11 +24,11 @@ public:
   static constexpr std::size_t kCapacity = 4096;
 
   void clear() { length_ = column_ = 0; }
-  // Whether an item and the record's end still fit; else write out text()
-  // and clear() first.
-  bool has_room() const { return length_ + kMaxItemLength + 2 <= kCapacity; }
+  // Whether an item, a line end before it and the record's end still fit;
+  // else write out text() and clear() first.
+  bool has_room() const;
   void add_item(const char *item, std::size_t item_length);
-  void end_record() { text_[length_++] = '\n'; }
+  void end_record();
 
   const char *text() const { return text_; }
   std::size_t length() const { return length_; }

@@ -4,12 +4,17 @@
 #define RUNTIME_SYSTEM_H
 
 #include <cstddef>
+#include <string_view>
 
 namespace rt::sys {
 
 inline constexpr int kStandardError = 2;
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
+
+// What ends a record in a text file here: the line end of the platform's
+// text-mode streams. Input accepts both LF and CR LF everywhere.
+extern const std::string_view kRecordEnd;
 
 // Each returns a file descriptor, or -errno.
 int open_existing_for_reading(const char *path);
@@ -26,7 +31,7 @@ void truncate_to(int fd, long long length);
 // 0, or errno.
 int close_fd(int fd);
 
-// Async-signal-safe: write(2) only.
+// Safe in a signal handler: no stdio, no allocation.
 void write_error_text(const char *text, std::size_t length);
 void write_error_text(const char *text);
 

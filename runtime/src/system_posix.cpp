@@ -11,6 +11,8 @@
 
 namespace rt::sys {
 
+const std::string_view kRecordEnd = "\n";
+
 int open_existing_for_reading(const char *path) {
   int fd;
   do

@@ -1,0 +1,223 @@
+// The system layer on Windows, over the C run-time's descriptors (msvcrt).
+// Files are binary: the run-time writes the record end itself, and text
+// mode would also turn CR LF into LF and stop reading at a Ctrl+Z.
+#include "system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace rt::sys {
+
+const std::string_view kRecordEnd = "\r\n";
+
+namespace {
+
+// The C run-time runs an interrupt handler on a thread of its own, while
+// the main thread may be writing a record. One thread at a time writes,
+// closes or ends the process; a thread that ends it keeps the gate, so the
+// other stops at its next call and can neither add to the report nor change
+// the exit status. Reads pass freely: one that fails after the handler's
+// close ends in the fatal report, which waits at the gate.
+CRITICAL_SECTION &gate() {
+  static CRITICAL_SECTION section;
+  static const bool ready = (InitializeCriticalSection(&section), true);
+  (void)ready;
+  return section;
+}
+
+class GatePass {
+public:
+  GatePass() { EnterCriticalSection(&gate()); }
+  ~GatePass() { LeaveCriticalSection(&gate()); }
+  GatePass(const GatePass &) = delete;
+  GatePass &operator=(const GatePass &) = delete;
+};
+
+void keep_gate() { EnterCriticalSection(&gate()); }
+
+// The C run-time's mapping for the errors that creating a file meets.
+int errno_of(DWORD error) {
+  switch (error) {
+  case ERROR_FILE_EXISTS:
+  case ERROR_ALREADY_EXISTS:
+    return EEXIST;
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_DRIVE:
+  case ERROR_BAD_NETPATH:
+  case ERROR_BAD_PATHNAME:
+    return ENOENT;
+  case ERROR_ACCESS_DENIED:
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+  case ERROR_WRITE_PROTECT:
+    return EACCES;
+  case ERROR_TOO_MANY_OPEN_FILES:
+    return EMFILE;
+  case ERROR_DISK_FULL:
+  case ERROR_HANDLE_DISK_FULL:
+    return ENOSPC;
+  case ERROR_NOT_ENOUGH_MEMORY:
+  case ERROR_OUTOFMEMORY:
+    return ENOMEM;
+  default:
+    return EINVAL;
+  }
+}
+
+bool is_directory(const char *path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+} // namespace
+
+int open_existing_for_reading(const char *path) {
+  GatePass pass;
+  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd >= 0)
+    return fd;
+  int error = errno;
+  // Windows refuses a directory with "access denied"; the report says what
+  // it is, as on POSIX.
+  if (error == EACCES && is_directory(path))
+    return -EISDIR;
+  return -error;
+}
+
+int create_new_for_writing(const char *path) {
+  GatePass pass;
+  // CREATE_NEW fails on any name that exists. Without the reparse-point
+  // flag a symbolic link would be followed and its target created.
+  HANDLE handle =
+      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return -errno_of(GetLastError());
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) {
+    int error = errno;
+    CloseHandle(handle);
+    return -error;
+  }
+  return fd;
+}
+
+long read_some(int fd, char *buffer, std::size_t capacity) {
+  int got = _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, INT_MAX)));
+  return got < 0 ? -errno : got;
+}
+
+int write_all(int fd, const char *data, std::size_t length) {
+  GatePass pass;
+  while (length > 0) {
+    int put = _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(length, INT_MAX)));
+    if (put < 0)
+      return errno;
+    // A full disk can take part of a write and then nothing.
+    if (put == 0)
+      return ENOSPC;
+    data += put;
+    length -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+void truncate_to(int fd, long long length) {
+  GatePass pass;
+  _chsize_s(fd, length);
+}
+
+int close_fd(int fd) {
+  GatePass pass;
+  return _close(fd) < 0 ? errno : 0;
+}
+
+// Standard error stays in text mode, so a report's lines end as the
+// platform's do.
+void write_error_text(const char *text, std::size_t length) {
+  int saved = errno;
+  write_all(kStandardError, text, length);
+  errno = saved;
+}
+
+void write_error_text(const char *text) { write_error_text(text, std::strlen(text)); }
+
+const char *error_reason(int error) { return std::strerror(error); }
+
+void abort_process() {
+  keep_gate();
+  // abort() of the system's msvcrt adds a text of its own under the report;
+  // SIGABRT's default action ends the process with abort's status 3.
+  std::raise(SIGABRT);
+  _exit(3);
+}
+
+void exit_process(int status) {
+  keep_gate();
+  std::exit(status);
+}
+
+void exit_immediately(int status) {
+  keep_gate();
+  _exit(status);
+}
+
+namespace {
+int signal_number(Signal signal) {
+  switch (signal) {
+  case Signal::FloatingPoint:
+    return SIGFPE;
+  case Signal::Abort:
+    return SIGABRT;
+  case Signal::Interrupt:
+    return SIGINT;
+  case Signal::Terminate:
+    return SIGTERM;
+  }
+  return SIGTERM;
+}
+
+SignalHandler handlers[4];
+
+void dispatch(int number) {
+  // Every handler ends the process.
+  keep_gate();
+  Signal signal = number == SIGFPE    ? Signal::FloatingPoint
+                  : number == SIGABRT ? Signal::Abort
+                  : number == SIGINT  ? Signal::Interrupt
+                                      : Signal::Terminate;
+  handlers[static_cast<int>(signal)](signal);
+}
+} // namespace
+
+// Ctrl+C reaches SIGINT. Windows sends no SIGTERM from outside the process:
+// its handler runs only for a raise() inside it. A Ctrl+C that whoever
+// started the program ignores is never delivered, so it stays ignored.
+void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
+  int number = signal_number(signal);
+  handlers[static_cast<int>(signal)] = handler;
+  if (std::signal(number, dispatch) == SIG_IGN && keep_if_ignored)
+    std::signal(number, SIG_IGN);
+}
+
+void restore_default_action(Signal signal) { std::signal(signal_number(signal), SIG_DFL); }
+
+void call_at_exit(void (*handler)()) { std::atexit(handler); }
+
+std::size_t format_general9(double value, char *buffer) {
+  // msvcrt's own formatter: libstdc++ sends snprintf to mingw's, which
+  // writes exponents and infinities as glibc does.
+  int length = _snprintf_s(buffer, 32, _TRUNCATE, "%.9G", value);
+  return length < 0 ? 0 : static_cast<std::size_t>(length);
+}
+
+} // namespace rt::sys

@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever of the build and test tools is
-# missing. Usage: install-deps.sh [build|test]
+# missing. Usage: install-deps.sh [build|test|windows]...
+#   build    the native compiler and build tools (always)
+#   test     the native test suite's tools
+#   windows  the cross compiler for 64-bit Windows, and Wine to run its
+#            programs
 set -euo pipefail
 
 packages=(g++ cmake ninja-build)
-if [[ "${1:-build}" == test ]]; then
-  packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev)
-fi
+for wanted in "$@"; do
+  case "$wanted" in
+  build) ;;
+  test) packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev) ;;
+  # The posix thread model is the one the toolchain file names.
+  windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+  *)
+    echo "install-deps.sh: unknown set $wanted" >&2
+    exit 2
+    ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -12,10 +12,6 @@ inline constexpr int kStandardError = 2;
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 
-// What ends a record in a text file here: the line end of the platform's
-// text-mode streams. Input accepts both LF and CR LF everywhere.
-extern const std::string_view kRecordEnd;
-
 // Each returns a file descriptor, or -errno.
 int open_existing_for_reading(const char *path);
 // Creates the file only if nothing at all is at path: a dangling symbolic
@@ -52,6 +48,10 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored);
 void restore_default_action(Signal signal);
 
 void call_at_exit(void (*handler)());
+
+// What ends a record in a text file here: the line end of the platform's
+// text-mode streams. Input accepts both LF and CR LF everywhere.
+extern const std::string_view kRecordEnd;
 
 // "%.9G" of value as this platform's C library writes it; returns the
 // length written to buffer (at least 32 bytes).

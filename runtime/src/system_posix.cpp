@@ -11,8 +11,6 @@
 
 namespace rt::sys {
 
-const std::string_view kRecordEnd = "\n";
-
 int open_existing_for_reading(const char *path) {
   int fd;
   do
@@ -122,6 +120,8 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
 void restore_default_action(Signal signal) { ::signal(signal_number(signal), SIG_DFL); }
 
 void call_at_exit(void (*handler)()) { std::atexit(handler); }
+
+const std::string_view kRecordEnd = "\n";
 
 std::size_t format_general9(double value, char *buffer) {
   // to_chars with a precision is printf's "%.9g" in the C locale, without

@@ -16,8 +16,6 @@
 
 namespace rt::sys {
 
-const std::string_view kRecordEnd = "\r\n";
-
 namespace {
 
 // The C run-time runs an interrupt handler on a thread of its own, while
@@ -212,6 +210,8 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
 void restore_default_action(Signal signal) { std::signal(signal_number(signal), SIG_DFL); }
 
 void call_at_exit(void (*handler)()) { std::atexit(handler); }
+
+const std::string_view kRecordEnd = "\r\n";
 
 std::size_t format_general9(double value, char *buffer) {
   // msvcrt's own formatter: libstdc++ sends snprintf to mingw's, which

@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "  0.333333343\n  1.\n  1.E+10\n  0.111111119\n", Ending::Success, ""},
         PowersCase{"infinities", "3\n0 -1\n-0 -1\n2 128\n", "  INF\n -INF\n  INF\n",
                    Ending::Success, ""},
+        PowersCase{"small, subnormal and large exponents", "3\n2 -20\n2 -149\n3 20\n",
+                   "  9.53674316E-07\n  1.40129846E-45\n  3.48678426E+09\n", Ending::Success, ""},
         PowersCase{"count of zero leaves the file empty", "0\n2 3\n", "", Ending::Success, ""},
         PowersCase{"negative count", "-1\n2 3\n", "", Ending::Success, ""},
         PowersCase{"fewer pairs asked than present", "1\n2 3\n4 5\n", "  8.\n", Ending::Success,

@@ -42,12 +42,12 @@ std::string contents(int fd) {
 }
 
 Ending classify(int status) {
+  if (is_abnormal_end(status))
+    return Ending::Abnormal;
   if (WIFEXITED(status))
     return WEXITSTATUS(status) == 0   ? Ending::Success
            : WEXITSTATUS(status) == 1 ? Ending::ExitOne
                                       : Ending::Other;
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT)
-    return Ending::Abnormal;
   return Ending::Other;
 }
 
@@ -152,8 +152,11 @@ void parse_program_arguments(int argc, char **argv) {
       the_programs.factorials = std::filesystem::absolute(*path).string();
     else if (auto word = value("--launcher="))
       the_programs.launcher.push_back(*word);
-    else if (auto end = value("--line-end="))
-      the_programs.line_end = *end == "crlf" ? "\r\n" : "\n";
+    else if (auto platform = value("--platform=")) {
+      if (*platform != "windows" && *platform != "posix")
+        throw std::invalid_argument("--platform= takes windows or posix");
+      the_programs.platform = *platform == "windows" ? Platform::Windows : Platform::Posix;
+    }
   }
 }
 
@@ -195,20 +198,8 @@ RunResult RunningProgram::wait() {
   result.standard_error = contents(error_file_);
   result.standard_output = contents(output_file_);
   result.ending = classify(result.status);
+  result.standard_error = report_lines(result.standard_error);
   return result;
-}
-
-std::string records(const std::string &text) {
-  if (the_programs.line_end == "\n")
-    return text;
-  std::string converted;
-  for (char c : text) {
-    if (c == '\n')
-      converted += the_programs.line_end;
-    else
-      converted += c;
-  }
-  return converted;
 }
 
 } // namespace testing_support

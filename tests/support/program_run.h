@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "platform.h"
+
 namespace testing_support {
 
 // A fresh directory, removed with everything in it.
@@ -48,12 +50,13 @@ struct RunOptions {
 };
 
 // The programs under test and how to start them: set by the test main from
-// its command line (--powers=PATH --factorials=PATH [--launcher=CMD]).
+// its command line (--powers=PATH --factorials=PATH [--launcher=CMD]...
+// [--platform=windows]).
 struct Programs {
   std::string powers;
   std::string factorials;
   std::vector<std::string> launcher; // e.g. an emulator
-  std::string line_end = "\n";       // what a record ends with
+  Platform platform = Platform::Posix;
 };
 const Programs &programs();
 void parse_program_arguments(int argc, char **argv);
@@ -75,9 +78,6 @@ private:
   int error_file_ = -1;
   int output_file_ = -1;
 };
-
-// Turns "\n" in an expected text into the platform's record end.
-std::string records(const std::string &text);
 
 } // namespace testing_support
 

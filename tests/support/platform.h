@@ -1,0 +1,45 @@
+// What the end-to-end tests expect of the platform the programs were built
+// for: how its files and reports end their lines, how its C library spells
+// reals, how an abnormal end shows, and what it cannot do. The programs run
+// natively, or as Windows programs under Wine (--platform=windows).
+#ifndef TESTS_PLATFORM_H
+#define TESTS_PLATFORM_H
+
+#include <string>
+
+namespace testing_support {
+
+enum class Platform { Posix, Windows };
+
+// Turns an expectation written as the programs write it on POSIX ("\n"
+// ending each record, glibc's "%.9G") into the platform's bytes.
+std::string records(const std::string &text);
+
+// Standard error as the programs wrote it, with the platform's line ends
+// turned into "\n". A line end that is not the platform's is marked, so that
+// it fails a comparison.
+std::string report_lines(const std::string &text);
+
+// Whether a status from waitpid is the platform's abnormal end: SIGABRT on
+// POSIX, exit status 3 (what abort gives) on Windows.
+bool is_abnormal_end(int status);
+
+// What some tests need and a platform may lack.
+enum class Feature {
+  // Running the program as another user (the permission tests as root).
+  RunAsAnotherUser,
+  // A file-size limit set before exec holds for the program's writes.
+  FileSizeLimit,
+  // SIGTERM runs the program's termination handler.
+  TerminationSignal,
+  // SIGINT ignored by the starter stays ignored in the program.
+  InheritedIgnoredInterrupt,
+};
+
+// Null when the programs under test have the feature; else why not, for
+// GTEST_SKIP.
+const char *missing(Feature feature);
+
+} // namespace testing_support
+
+#endif

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The Wine prefix of the Windows tests. "start" makes it ready and leaves its
+# server running, before any test that checks standard error: making a
+# prefix prints on standard error, and Wine's services keep the standard
+# streams of the program that starts them, which delays the end of a test's
+# pipe by seconds. "stop" ends the server and the services.
+# Usage: WINEPREFIX=DIR wine-prefix.sh start|stop
+set -euo pipefail
+: "${WINEPREFIX:?WINEPREFIX must name the prefix}"
+log="$WINEPREFIX.log"
+
+case "${1:-}" in
+start)
+  mkdir -p "$WINEPREFIX"
+  # No .NET or HTML engine: the tests need neither, and wineboot would ask
+  # to download them.
+  export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
+  # Ends on its own two minutes after the last program, should "stop" never
+  # run.
+  if ! (wineserver -p120 && wineboot) </dev/null >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+  ;;
+stop)
+  wineserver -k </dev/null >>"$log" 2>&1 || true
+  ;;
+*)
+  echo "usage: WINEPREFIX=DIR $0 start|stop" >&2
+  exit 2
+  ;;
+esac

@@ -77,13 +77,16 @@ const char *missing(Feature feature) {
   case Feature::RunAsAnotherUser:
     return "Wine runs a program only for the owner of its prefix";
   case Feature::FileSizeLimit:
-    return "Wine reports a write past the file-size limit as a full disk";
-  case Feature::TerminationSignal:
-    return "Windows has no termination signal: under Wine, SIGTERM ends the program "
-           "without running its handler";
+    return "Wine reports a write past the file-size limit as \"Invalid argument\"";
+  case Feature::SignalsOtherThanInterrupt:
+    return "Windows sends a program no signal from outside but Ctrl+C: under Wine, SIGTERM, "
+           "SIGABRT and SIGFPE end it without running its handlers";
   case Feature::InheritedIgnoredInterrupt:
-    return "Windows inherits an ignored Ctrl+C through the console, which Wine resets; "
-           "an ignored SIGINT is not passed on";
+    return "Windows passes an ignored Ctrl+C on through the console; Wine resets it, so the "
+           "program handles a SIGINT that its starter ignored";
+  case Feature::ClosedStandardStreams:
+    return "Wine puts descriptors of its own in place of closed standard streams, and what the "
+           "program writes to standard error then reaches the Wine server, which hangs";
   }
   return nullptr;
 }

@@ -28,12 +28,16 @@ bool is_abnormal_end(int status);
 enum class Feature {
   // Running the program as another user (the permission tests as root).
   RunAsAnotherUser,
-  // A file-size limit set before exec holds for the program's writes.
+  // A file-size limit set before exec holds for the program's writes, which
+  // fail with EFBIG.
   FileSizeLimit,
-  // SIGTERM runs the program's termination handler.
-  TerminationSignal,
+  // SIGTERM, SIGABRT and SIGFPE sent from outside run the program's
+  // handlers.
+  SignalsOtherThanInterrupt,
   // SIGINT ignored by the starter stays ignored in the program.
   InheritedIgnoredInterrupt,
+  // The program may be started with standard streams closed.
+  ClosedStandardStreams,
 };
 
 // Null when the programs under test have the feature; else why not, for

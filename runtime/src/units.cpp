@@ -10,8 +10,6 @@
 namespace rt {
 
 namespace {
-constexpr std::size_t kInputBufferSize = 64 * 1024;
-
 Unit units[kUnitCount];
 
 void connect_standard(int number, int fd, bool readable) {

@@ -28,7 +28,7 @@ private:
   ListError take(bool for_integer, bool &has_value);
 
   InputStream *input_ = nullptr;
-  bool stopped_ = false;       // a slash ended the READ
+  bool stopped_ = false; // a slash ended the READ
   std::uint32_t copies_left_ = 0;
   bool copies_are_null_ = false;
   double value_ = 0.0;

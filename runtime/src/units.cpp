@@ -39,9 +39,7 @@ char *copy_name(const char *name, std::size_t length) {
 }
 } // namespace
 
-Unit *unit_at(int number) {
-  return number >= 0 && number < kUnitCount ? &units[number] : nullptr;
-}
+Unit *unit_at(int number) { return number >= 0 && number < kUnitCount ? &units[number] : nullptr; }
 
 void connect_standard_units() {
   connect_standard(0, sys::kStandardError, false);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "program_run.h"
 
@@ -201,6 +202,41 @@ TEST(InputNameTest, DirectoryAtTheInputsNameIsRefusedAtOpen) {
                                    "apparent state: unit 1 named PotenciasEntrada.txt\n");
   EXPECT_FALSE(dir.read(kOutput));
 }
+
+// ---------------------------------------------------------------------------
+// Standard streams closed at start: the files opened next must not take
+// their places, or the report meant for standard error lands in the output.
+
+struct ClosedStreamsCase {
+  const char *what;
+  std::vector<int> closed;
+};
+
+void PrintTo(const ClosedStreamsCase &c, std::ostream *out) { *out << c.what; }
+
+class ClosedStandardStreamsTest : public testing::TestWithParam<ClosedStreamsCase> {};
+
+TEST_P(ClosedStandardStreamsTest, ReportStaysOutOfTheFiles) {
+  const std::vector<int> closed = GetParam().closed;
+  ScratchDir dir;
+  const std::string input = "3\n2 3\n4 2\n";
+  dir.write(kInput, input);
+  RunOptions options;
+  options.in_child = [closed] {
+    for (int fd : closed)
+      close(fd);
+  };
+  RunResult result = testing_support::run_program(programs().powers, dir.path(), options);
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(dir.read(kOutput), records("  8.\n  16.\n"));
+  EXPECT_EQ(dir.read(kInput), input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStreamsTest,
+                         testing::Values(ClosedStreamsCase{"error", {2}},
+                                         ClosedStreamsCase{"output and error", {1, 2}},
+                                         ClosedStreamsCase{"input and error", {0, 2}},
+                                         ClosedStreamsCase{"all three", {0, 1, 2}}));
 
 // ---------------------------------------------------------------------------
 // Something already at the output's name is never followed or changed.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <grp.h>
@@ -158,7 +159,17 @@ class PermissionTest : public testing::TestWithParam<PermissionCase> {};
 
 TEST_P(PermissionTest, OpenReportsTheSystemsReason) {
   const PermissionCase &c = GetParam();
-  const std::string why = why_permissions_are_not_checked(path_of(c.program));
+  // The build tree may be out of nobody's reach: as root, run a copy.
+  ScratchDir copy;
+  std::string program = path_of(c.program);
+  if (geteuid() == 0) {
+    const std::string copied = copy.file("program");
+    std::filesystem::copy_file(program, copied);
+    ASSERT_EQ(chmod(copied.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(copy.path().c_str(), 0755), 0);
+    program = copied;
+  }
+  const std::string why = why_permissions_are_not_checked(program);
   if (!why.empty())
     GTEST_SKIP() << why;
   ScratchDir dir;
@@ -170,7 +181,7 @@ TEST_P(PermissionTest, OpenReportsTheSystemsReason) {
   ASSERT_EQ(chmod(dir.path().c_str(), c.directory_mode), 0);
   RunOptions options;
   options.in_child = drop_privileges_if_root;
-  RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
+  RunResult result = testing_support::run_program(program, dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(result.standard_error, c.report);
   EXPECT_FALSE(dir.read(c.program == Program::Powers ? kOutput : kFactorials))

@@ -133,7 +133,13 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
   ::sigaction(number, &action, nullptr);
 }
 
-void restore_default_action(Signal signal) { ::signal(signal_number(signal), SIG_DFL); }
+// sigaction, not signal(): this runs inside signal handlers too.
+void restore_default_action(Signal signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number(signal), &action, nullptr);
+}
 
 void call_at_exit(void (*handler)()) { std::atexit(handler); }
 

@@ -364,13 +364,14 @@ struct SignalCase {
   const char *what;
   int signal;
   std::string report;
+  Ending ending;
 };
 
 void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.what; }
 
 class SignalWhileWritingTest : public testing::TestWithParam<SignalCase> {};
 
-TEST_P(SignalWhileWritingTest, EndsWithStatusOneAndWholeRecords) {
+TEST_P(SignalWhileWritingTest, EndsAsTheSignalSaysWithWholeRecords) {
   const SignalCase &c = GetParam();
   ScratchDir dir;
   write_numbered_pairs(dir, kManyPairs);
@@ -378,16 +379,22 @@ TEST_P(SignalWhileWritingTest, EndsWithStatusOneAndWholeRecords) {
   ASSERT_TRUE(wait_for_output(dir));
   ASSERT_EQ(kill(running.pid(), c.signal), 0);
   RunResult result = running.wait();
-  EXPECT_EQ(result.ending, Ending::ExitOne) << result.describe();
+  EXPECT_EQ(result.ending, c.ending) << result.describe();
   EXPECT_EQ(result.standard_error, c.report);
   const int written = count_numbered_records(dir.file(kOutput));
   EXPECT_GT(written, 0);
   EXPECT_LT(written, kManyPairs) << "the run ended before the signal";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWritingTest,
-                         testing::Values(SignalCase{"interrupt", SIGINT, "Interrupt\n"},
-                                         SignalCase{"termination request", SIGTERM, "Killed\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalWhileWritingTest,
+    testing::Values(SignalCase{"interrupt", SIGINT, "Interrupt\n", Ending::ExitOne},
+                    SignalCase{"termination request", SIGTERM, "Killed\n", Ending::ExitOne},
+                    // These end through abort, and abort's own signal must
+                    // not report a second time.
+                    SignalCase{"abort signal", SIGABRT, "IOT Trap\n", Ending::Abnormal},
+                    SignalCase{"floating-point exception", SIGFPE, "Floating Exception\n",
+                               Ending::Abnormal}));
 
 TEST(IgnoredInterruptTest, StaysIgnored) {
   ScratchDir dir;

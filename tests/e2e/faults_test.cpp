@@ -1,8 +1,7 @@
 // Faults that ordinary use meets, end to end: an output that cannot grow,
-// permissions, something already at the output's name, signals while a run
-// writes, and inputs huge in one dimension. Each checks the report, how
+// permissions, closed standard streams, something already at the output's
+// name, signals while a run writes, and inputs huge in one dimension. Each checks the report, how
 // the run ended and what it left on disk.
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -39,6 +38,10 @@ enum class Program { Powers, Factorials };
 
 const std::string &path_of(Program program) {
   return program == Program::Powers ? programs().powers : programs().factorials;
+}
+
+const char *output_of(Program program) {
+  return program == Program::Powers ? kOutput : kFactorials;
 }
 
 // The report of a failed WRITE on the output unit.
@@ -83,7 +86,7 @@ TEST_P(OutputSizeLimitTest, KeepsTheWholeRecordsBeforeTheLimit) {
   RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(result.standard_error, write_report(c.program, "File too large"));
-  EXPECT_EQ(dir.read(c.program == Program::Powers ? kOutput : kFactorials), kept);
+  EXPECT_EQ(dir.read(output_of(c.program)), kept);
 }
 
 const std::string kFourPairs = "4\n2 3\n2 4\n2 5\n2 6\n";
@@ -184,8 +187,7 @@ TEST_P(PermissionTest, OpenReportsTheSystemsReason) {
   RunResult result = testing_support::run_program(program, dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(result.standard_error, c.report);
-  EXPECT_FALSE(dir.read(c.program == Program::Powers ? kOutput : kFactorials))
-      << "an output was created";
+  EXPECT_FALSE(dir.read(output_of(c.program))) << "an output was created";
   if (c.program == Program::Powers) {
     ASSERT_EQ(chmod(dir.file(kInput).c_str(), 0644), 0);
     EXPECT_EQ(dir.read(kInput), input);
@@ -267,7 +269,7 @@ class ExistingOutputTest : public testing::TestWithParam<ExistingOutputCase> {};
 TEST_P(ExistingOutputTest, IsNeitherFollowedNorChanged) {
   const ExistingOutputCase &c = GetParam();
   ScratchDir dir;
-  const char *output = c.program == Program::Powers ? kOutput : kFactorials;
+  const char *output = output_of(c.program);
   if (c.program == Program::Powers)
     dir.write(kInput, "1\n2 3\n");
   switch (c.at_the_name) {

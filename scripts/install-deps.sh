@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever of the build and test tools is
-# missing. Usage: install-deps.sh [build|test]
+# missing. Usage: install-deps.sh [build|test|fuzz]
 set -euo pipefail
 
 packages=(g++ cmake ninja-build)
 if [[ "${1:-build}" == test ]]; then
   packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev)
+elif [[ "${1:-build}" == fuzz ]]; then
+  # clang with libFuzzer and the sanitizers' run-times.
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

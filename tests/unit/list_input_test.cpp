@@ -89,8 +89,7 @@ const std::vector<std::string> kCountAndTwoPairs = {"q", "xy", "xy"};
 INSTANTIATE_TEST_SUITE_P(
     Separators, ListInputTest,
     testing::Values(
-        ReadCase{"one pair a line", "2\n2 3\n-2 3\n", kCountAndTwoPairs,
-                 "q=2; x=2 y=3; x=-2 y=3"},
+        ReadCase{"one pair a line", "2\n2 3\n-2 3\n", kCountAndTwoPairs, "q=2; x=2 y=3; x=-2 y=3"},
         ReadCase{"tabs and commas", "1\n\t2 ,\t3\n", kCountAndPair, "q=1; x=2 y=3"},
         ReadCase{"comma without blanks", "1\n2,3\n", kCountAndPair, "q=1; x=2 y=3"},
         ReadCase{"text after the count and the pair is skipped", "1 9 9\n2 3 4\n5 6\n",
@@ -102,29 +101,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"last line without its end", "1\n2 3", kCountAndPair, "q=1; x=2 y=3"},
         ReadCase{"a comma ending a line", "1\n5,\n7\n", kCountAndPair, "q=1; x=5 y=7"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    NullsAndSlashes, ListInputTest,
-    testing::Values(
-        ReadCase{"empty values keep the variables", "2\n2 3\n,,\n", kCountAndTwoPairs,
-                 "q=2; x=2 y=3; x=2 y=3"},
-        ReadCase{"a leading comma is a null", "2\n2 3\n,5\n", kCountAndTwoPairs,
-                 "q=2; x=2 y=3; x=2 y=5"},
-        ReadCase{"two commas make one null", "2\n2 3\n5,,\n", kCountAndTwoPairs,
-                 "q=2; x=2 y=3; x=5 y=3"},
-        ReadCase{"a slash ends the READ", "2\n2 3\n7/ 9\n", kCountAndTwoPairs,
-                 "q=2; x=2 y=3; x=7 y=3"},
-        ReadCase{"a slash before any pair", "1\n/\n", kCountAndPair, "q=1; x=0 y=0"},
-        ReadCase{"a null count", ",3\n", {"q"}, "q=0"}));
+INSTANTIATE_TEST_SUITE_P(NullsAndSlashes, ListInputTest,
+                         testing::Values(ReadCase{"empty values keep the variables", "2\n2 3\n,,\n",
+                                                  kCountAndTwoPairs, "q=2; x=2 y=3; x=2 y=3"},
+                                         ReadCase{"a leading comma is a null", "2\n2 3\n,5\n",
+                                                  kCountAndTwoPairs, "q=2; x=2 y=3; x=2 y=5"},
+                                         ReadCase{"two commas make one null", "2\n2 3\n5,,\n",
+                                                  kCountAndTwoPairs, "q=2; x=2 y=3; x=5 y=3"},
+                                         ReadCase{"a slash ends the READ", "2\n2 3\n7/ 9\n",
+                                                  kCountAndTwoPairs, "q=2; x=2 y=3; x=7 y=3"},
+                                         ReadCase{"a slash before any pair", "1\n/\n",
+                                                  kCountAndPair, "q=1; x=0 y=0"},
+                                         ReadCase{"a null count", ",3\n", {"q"}, "q=0"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Repeats, ListInputTest,
     testing::Values(
-        ReadCase{"a value repeated into the next item", "1\n2*5\n", kCountAndPair,
-                 "q=1; x=5 y=5"},
+        ReadCase{"a value repeated into the next item", "1\n2*5\n", kCountAndPair, "q=1; x=5 y=5"},
         ReadCase{"a repeated real is cut toward zero", "1\n2*-2.7\n", kCountAndPair,
                  "q=1; x=-2.70000005 y=-2"},
-        ReadCase{"nulls by repeat", "2\n2 3\n2*\n", kCountAndTwoPairs,
-                 "q=2; x=2 y=3; x=2 y=3"},
+        ReadCase{"nulls by repeat", "2\n2 3\n2*\n", kCountAndTwoPairs, "q=2; x=2 y=3; x=2 y=3"},
         ReadCase{"one null then a value", "1\n1* 5\n", kCountAndPair, "q=1; x=0 y=5"},
         ReadCase{"copies left over are dropped at the end", "2\n3*2\n5 1\n", kCountAndTwoPairs,
                  "q=2; x=2 y=2; x=5 y=1"},
@@ -133,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"no factor", "*5\n", {"q"}, "bad repetition count"},
         ReadCase{"a blank before the star", "2 *5\n", {"qy"}, "bad repetition count"},
         ReadCase{"signed factor", "-2*5\n", {"q"}, "bad repetition count"},
-        ReadCase{"factor with a point", "2.0*5\n", {"q"}, "bad repetition count"},
+        ReadCase{"factor with a point", "1\n2.0*5\n", kCountAndPair, "q=1; bad repetition count"},
         ReadCase{"two stars", "2**5\n", {"q"}, "invalid number"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,9 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "q=2; x=0.5 y=1; x=-5 y=-1"},
         // 16777217 + 2^-29 lies halfway between two doubles; whether a
         // digit past it counts decides the double, and so the float.
-        ReadCase{"halfway rounds to even twice",
-                 "1\n16777217.00000000186264514923095703125 1\n", kCountAndPair,
-                 "q=1; x=16777216 y=1"},
+        ReadCase{"halfway rounds to even twice", "1\n16777217.00000000186264514923095703125 1\n",
+                 kCountAndPair, "q=1; x=16777216 y=1"},
         ReadCase{"the fortieth digit still counts",
                  "1\n16777217.00000000186264514923095703125001 1\n", kCountAndPair,
                  "q=1; x=16777218 y=1"},
@@ -156,14 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "1\n16777217.000000001862645149230957031250009 1\n", kCountAndPair,
                  "q=1; x=16777216 y=1"},
         ReadCase{"leading zeros are not significant",
-                 "1\n0.00000000000000000000000000000000000000000000000001e51 1\n",
-                 kCountAndPair, "q=1; x=10 y=1"},
-        ReadCase{"overflow and underflow", "2\n1e99999999 1\n-1e-99999999 1\n",
-                 kCountAndTwoPairs, "q=2; x=inf y=1; x=-0 y=1"},
+                 "1\n0.00000000000000000000000000000000000000000000000001e51 1\n", kCountAndPair,
+                 "q=1; x=10 y=1"},
+        ReadCase{"overflow and underflow", "2\n1e99999999 1\n-1e-99999999 1\n", kCountAndTwoPairs,
+                 "q=2; x=inf y=1; x=-0 y=1"},
         ReadCase{"a subnormal", "1\n1e-45 1\n", kCountAndPair, "q=1; x=1.40129846e-45 y=1"},
         ReadCase{"negative zero", "1\n-0 1\n", kCountAndPair, "q=1; x=-0 y=1"},
-        ReadCase{"32-bit limits", "1\n1 -2147483648\n", kCountAndPair,
-                 "q=1; x=1 y=-2147483648"},
+        ReadCase{"32-bit limits", "1\n1 -2147483648\n", kCountAndPair, "q=1; x=1 y=-2147483648"},
         ReadCase{"the count cut toward zero", "2-3\n", {"q"}, "q=0"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,12 +184,30 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"a lone point", "1\n. 1\n", kCountAndPair, "q=1; invalid number"},
         ReadCase{"two points", "1\n1.2.3 4\n", kCountAndPair, "q=1; invalid number"},
         ReadCase{"not a number", "1\nnan 1\n", kCountAndPair, "q=1; invalid number"},
-        ReadCase{"exponent without digits", "1\n1.5E 1\n", kCountAndPair,
-                 "q=1; exponent field"},
+        ReadCase{"exponent without digits", "1\n1.5E 1\n", kCountAndPair, "q=1; exponent field"},
         ReadCase{"sign exponent without digits", "1\n1.5+ 1\n", kCountAndPair,
                  "q=1; exponent field"},
         ReadCase{"exponent beyond 99999999", "1\n1e100000000 1\n", kCountAndPair,
                  "q=1; exponent field"}));
+
+// An integer item fails at its point or exponent letter, before what
+// follows could make it another failure; a real item reads on.
+INSTANTIATE_TEST_SUITE_P(
+    IntegerItems, ListInputTest,
+    testing::Values(
+        ReadCase{"a lone point", ".\n", {"q"}, "invalid integer"},
+        ReadCase{"a point then a letter", "1\n2 1.x\n", kCountAndPair, "q=1; invalid integer"},
+        ReadCase{"a point then a letter in a real", "1\n1.x 2\n", kCountAndPair,
+                 "q=1; invalid number"},
+        ReadCase{"a point before a star", "1\n2 2.0*3\n", kCountAndPair, "q=1; invalid integer"},
+        ReadCase{"a point after a factor", "2*.\n", {"q"}, "invalid integer"},
+        ReadCase{"a letter without exponent digits", "1e\n", {"q"}, "invalid integer"},
+        ReadCase{"a letter without exponent digits in a real", "1\n1e 2\n", kCountAndPair,
+                 "q=1; exponent field"},
+        ReadCase{"a letter after a factor's value", "2*1e\n", {"q"}, "invalid integer"},
+        ReadCase{"a letter then a bad exponent", "1e+-5\n", {"q"}, "invalid integer"},
+        ReadCase{"a letter before any digit is no number", "e5\n", {"q"}, "invalid number"},
+        ReadCase{"a sign-exponent without digits", "12-\n", {"q"}, "exponent field"}));
 
 // A line far longer than the input buffer, and a number far longer than
 // the digits kept, read like short ones.

@@ -16,7 +16,7 @@ namespace conformance {
 // How one run ended and what it left.
 struct Outcome {
   testing_support::Ending ending = testing_support::Ending::Other;
-  std::optional<std::string> output; // the output file; empty when absent
+  std::optional<std::string> output; // the output file, if there is one
   std::string report;                // standard error
 };
 
@@ -30,9 +30,9 @@ enum class Provoked {
   // An integer item outside the 32-bit range: a fatal "invalid integer"
   // here; there it reads as -2147483648 and the run goes on.
   IntegerBeyond32Bits,
-  // Text glued to a number ("3x", "1.5E3x", "2*5*3", "1.2.3"): "invalid
-  // number" here; there the number ends at the glued text, which is
-  // skipped or read as the next value.
+  // Text glued to a number ("3x" as a count or exponent, "1e5.5", "1.2.3",
+  // "2*5*3"): "invalid number" here; there the number ends at the glued
+  // text, which is skipped or read as the next value.
   TextGluedToNumber,
   // A repeat factor with a plus sign ("+2*5"): "bad repetition count"
   // here, as with a minus sign in both; there it is a repeat.

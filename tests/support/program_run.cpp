@@ -155,6 +155,10 @@ void parse_program_arguments(int argc, char **argv) {
       the_programs.powers = std::filesystem::absolute(*path).string();
     else if (auto path = value("--factorials="))
       the_programs.factorials = std::filesystem::absolute(*path).string();
+    else if (auto path = value("--powers-reference="))
+      the_programs.powers_reference = std::filesystem::absolute(*path).string();
+    else if (auto path = value("--factorials-reference="))
+      the_programs.factorials_reference = std::filesystem::absolute(*path).string();
     else if (auto word = value("--launcher="))
       the_programs.launcher.push_back(*word);
     else if (auto end = value("--line-end="))

@@ -56,10 +56,14 @@ struct RunOptions {
 };
 
 // The programs under test and how to start them: set by the test main from
-// its command line (--powers=PATH --factorials=PATH [--launcher=CMD]).
+// its command line (--powers=PATH --factorials=PATH [--launcher=CMD]), and
+// for the conformance test the same sources built against the system's
+// libf2c (--powers-reference=PATH --factorials-reference=PATH).
 struct Programs {
   std::string powers;
   std::string factorials;
+  std::string powers_reference; // empty: no reference build
+  std::string factorials_reference;
   std::vector<std::string> launcher; // e.g. an emulator
   std::string line_end = "\n";       // what a record ends with
 };

@@ -107,7 +107,7 @@ void check_word(const std::string &word) {
   rt::InputStream input;
   input.attach_memory(word.data(), word.size());
   rt::ListItem item;
-  if (rt::ListTokenizer(input).next(item) != rt::ListError::None ||
+  if (rt::ListTokenizer(input).next(item, rt::ItemType::Real) != rt::ListError::None ||
       item.kind != rt::ListItem::Kind::Value)
     fail("a number does not scan", word);
   if (std::bit_cast<std::uint64_t>(rt::to_double(item.number)) !=

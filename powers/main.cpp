@@ -36,6 +36,9 @@ int MAIN__(void) {
   do_lio(&type_integer, &one, reinterpret_cast<char *>(&qtd), sizeof qtd);
   e_rsle();
 
+  // The trip count is taken once. The test for the last pass comes before
+  // the step, so that a count of 2147483647 never steps i past the 32-bit
+  // range.
   const integer passes = qtd > 0 ? qtd : 0;
   for (i = 1; i <= passes; ++i) {
     s_rsle(&read_input);
@@ -47,6 +50,8 @@ int MAIN__(void) {
     real r = power_real_int(x, y);
     do_lio(&type_real, &one, reinterpret_cast<char *>(&r), sizeof r);
     e_wsle();
+    if (i == passes)
+      break;
   }
 
   f_clos(&close_output);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever of the build and test tools is
-# missing. Usage: install-deps.sh [build|test|windows]...
+# missing. Usage: install-deps.sh [build|test|fuzz|windows]...
 #   build    the native compiler and build tools (always)
 #   test     the native test suite's tools
+#   fuzz     clang with libFuzzer and the sanitizers' run-times
 #   windows  the cross compiler for 64-bit Windows, and Wine to run its
 #            programs
 set -euo pipefail
@@ -12,6 +13,7 @@ for wanted in "$@"; do
   case "$wanted" in
   build) ;;
   test) packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # The posix thread model is the one the toolchain file names.
   windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
   *)

@@ -15,7 +15,10 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
     return ListError::None;
   if (copies_left_ == 0) {
     ListItem item;
-    ListError error = ListTokenizer(*input_).next(item);
+    // The item that reads a value decides whether its form is allowed;
+    // copies of it go to later items of any type.
+    ListError error =
+        ListTokenizer(*input_).next(item, for_integer ? ItemType::Integer : ItemType::Real);
     if (error != ListError::None)
       return error;
     if (item.kind == ListItem::Kind::Slash) {
@@ -23,13 +26,8 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
       return ListError::None;
     }
     copies_are_null_ = item.kind == ListItem::Kind::Null;
-    if (!copies_are_null_) {
-      // The item that reads a value decides whether its form is allowed;
-      // copies of it go to later items of any type.
-      if (for_integer && (item.number.has_point || item.number.has_exponent_letter))
-        return ListError::InvalidInteger;
+    if (!copies_are_null_)
       value_ = to_double(item.number);
-    }
     copies_left_ = item.repeat;
   }
   --copies_left_;

@@ -33,7 +33,7 @@ ListError ListTokenizer::failure_at_end() const {
   return input_.error() != 0 ? ListError::ReadFailed : ListError::EndOfFile;
 }
 
-ListError ListTokenizer::next(ListItem &item) {
+ListError ListTokenizer::next(ListItem &item, ItemType type) {
   item = ListItem{};
   int c = input_.get();
   while (is_blank(c) || c == '\n')
@@ -48,11 +48,11 @@ ListError ListTokenizer::next(ListItem &item) {
     item.kind = ListItem::Kind::Null;
     return ListError::None;
   default:
-    return scan_number(c, item);
+    return scan_number(c, item, type);
   }
 }
 
-ListError ListTokenizer::scan_number(int c, ListItem &item) {
+ListError ListTokenizer::scan_number(int c, ListItem &item, ItemType type) {
   NumberText &number = item.number;
   item.kind = ListItem::Kind::Value;
 
@@ -94,7 +94,8 @@ ListError ListTokenizer::scan_number(int c, ListItem &item) {
   }
 
   if (c == '.') {
-    number.has_point = true;
+    if (type == ItemType::Integer)
+      return ListError::InvalidInteger;
     c = input_.get();
     while (is_digit(c)) {
       any_digit = true;
@@ -109,7 +110,8 @@ ListError ListTokenizer::scan_number(int c, ListItem &item) {
     return ListError::InvalidNumber;
 
   if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
-    number.has_exponent_letter = true;
+    if (type == ItemType::Integer)
+      return ListError::InvalidInteger;
     c = input_.get();
     if (c == '+' || c == '-' || is_digit(c))
       return scan_exponent(c, number);

@@ -22,6 +22,10 @@ enum class ListError {
   IntegerOutOfRange,
 };
 
+// The type of the item being read. An integer item stops at a decimal
+// point or an exponent letter, whatever follows it.
+enum class ItemType { Integer, Real };
+
 struct ListItem {
   enum class Kind { Value, Null, Slash };
   Kind kind = Kind::Null;
@@ -33,17 +37,17 @@ class ListTokenizer {
 public:
   explicit ListTokenizer(InputStream &input) : input_(input) {}
 
-  // The next item, going on into later records as needed. A value's
-  // trailing separator is consumed, but never its record's end, so that a
-  // READ ends on the record of its last value.
-  ListError next(ListItem &item);
+  // The next item for an item of type, going on into later records as
+  // needed. A value's trailing separator is consumed, but never its
+  // record's end, so that a READ ends on the record of its last value.
+  ListError next(ListItem &item, ItemType type);
 
   // Drops the rest of the current record, its end included. The end of the
   // file ends it too.
   ListError skip_rest_of_record();
 
 private:
-  ListError scan_number(int c, ListItem &item);
+  ListError scan_number(int c, ListItem &item, ItemType type);
   ListError scan_exponent(int c, NumberText &number);
   ListError end_of_value(int c);
   ListError failure_at_end() const;

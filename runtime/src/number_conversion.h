@@ -12,8 +12,6 @@ struct NumberText {
   static constexpr int kMaxDigits = 40;
 
   bool negative = false;
-  bool has_point = false;
-  bool has_exponent_letter = false;
   int digit_count = 0;
   char digits[kMaxDigits];
   std::int64_t scale = 0;

@@ -12,7 +12,8 @@ inline constexpr int kStandardError = 2;
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 
-// Each returns a file descriptor, or -errno.
+// Each returns a file descriptor, or -errno. The descriptor is never one of
+// the standard streams', even when those were closed at start.
 int open_existing_for_reading(const char *path);
 // Creates the file only if nothing at all is at path: a dangling symbolic
 // link counts as something and is not followed.

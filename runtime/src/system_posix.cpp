@@ -11,6 +11,19 @@
 
 namespace rt::sys {
 
+namespace {
+// Below 3 a file would take the place of a standard stream that was closed
+// at start, and receive what is meant for it: a report into the output.
+int clear_of_standard_streams(int fd) {
+  if (fd < 0 || fd > kStandardError)
+    return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kStandardError + 1);
+  int error = errno;
+  ::close(fd);
+  return moved >= 0 ? moved : -error;
+}
+} // namespace
+
 int open_existing_for_reading(const char *path) {
   int fd;
   do
@@ -18,6 +31,9 @@ int open_existing_for_reading(const char *path) {
   while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return -errno;
+  fd = clear_of_standard_streams(fd);
+  if (fd < 0)
+    return fd;
   // A directory opens for reading but cannot be read as a file of records.
   struct stat status;
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -32,7 +48,7 @@ int create_new_for_writing(const char *path) {
   do
     fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  return fd < 0 ? -errno : fd;
+  return fd < 0 ? -errno : clear_of_standard_streams(fd);
 }
 
 long read_some(int fd, char *buffer, std::size_t capacity) {
@@ -117,7 +133,13 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
   ::sigaction(number, &action, nullptr);
 }
 
-void restore_default_action(Signal signal) { ::signal(signal_number(signal), SIG_DFL); }
+// sigaction, not signal(): this runs inside signal handlers too.
+void restore_default_action(Signal signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number(signal), &action, nullptr);
+}
 
 void call_at_exit(void (*handler)()) { std::atexit(handler); }
 

@@ -78,6 +78,8 @@ bool is_directory(const char *path) {
 
 } // namespace
 
+// msvcrt keeps descriptors 0 to 2 for the standard streams, present at start
+// or not, so a file opened here never takes their place.
 int open_existing_for_reading(const char *path) {
   GatePass pass;
   int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);

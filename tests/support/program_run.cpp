@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +27,7 @@ int anonymous_file() {
   return fd;
 }
 
-std::string contents(int fd) {
-  ::lseek(fd, 0, SEEK_SET);
+std::string read_to_end(int fd) {
   std::string text;
   char buffer[4096];
   for (;;) {
@@ -39,6 +39,11 @@ std::string contents(int fd) {
     text.append(buffer, static_cast<std::size_t>(got));
   }
   return text;
+}
+
+std::string contents(int fd) {
+  ::lseek(fd, 0, SEEK_SET);
+  return read_to_end(fd);
 }
 
 Ending classify(int status) {
@@ -150,6 +155,10 @@ void parse_program_arguments(int argc, char **argv) {
       the_programs.powers = std::filesystem::absolute(*path).string();
     else if (auto path = value("--factorials="))
       the_programs.factorials = std::filesystem::absolute(*path).string();
+    else if (auto path = value("--powers-reference="))
+      the_programs.powers_reference = std::filesystem::absolute(*path).string();
+    else if (auto path = value("--factorials-reference="))
+      the_programs.factorials_reference = std::filesystem::absolute(*path).string();
     else if (auto word = value("--launcher="))
       the_programs.launcher.push_back(*word);
     else if (auto platform = value("--platform=")) {
@@ -173,8 +182,16 @@ RunningProgram::RunningProgram(const std::string &program, const std::string &di
   error_file_ = anonymous_file();
   output_file_ = anonymous_file();
   Pipe input;
-  pid_ = start(program, directory, options, error_file_, output_file_, input.read_end);
+  int error_fd = error_file_;
+  if (options.error_through_pipe) {
+    Pipe error;
+    error_pipe_ = error.read_end;
+    error_fd = error.write_end;
+  }
+  pid_ = start(program, directory, options, error_fd, output_file_, input.read_end);
   ::close(input.read_end);
+  if (error_fd != error_file_)
+    ::close(error_fd);
   // Small inputs only: the pipe's buffer holds them.
   if (!options.standard_input.empty())
     (void)!::write(input.write_end, options.standard_input.data(), options.standard_input.size());
@@ -188,14 +205,23 @@ RunningProgram::~RunningProgram() {
   }
   ::close(error_file_);
   ::close(output_file_);
+  if (error_pipe_ >= 0)
+    ::close(error_pipe_);
 }
 
 RunResult RunningProgram::wait() {
   RunResult result;
-  while (::waitpid(pid_, &result.status, 0) < 0 && errno == EINTR) {
+  // The pipe ends when the program does; it is read first so that the
+  // program never waits on a full pipe.
+  if (error_pipe_ >= 0)
+    result.standard_error = read_to_end(error_pipe_);
+  rusage usage{};
+  while (::wait4(pid_, &result.status, 0, &usage) < 0 && errno == EINTR) {
   }
   pid_ = -1;
-  result.standard_error = contents(error_file_);
+  result.peak_rss_kib = usage.ru_maxrss;
+  if (error_pipe_ < 0)
+    result.standard_error = contents(error_file_);
   result.standard_output = contents(output_file_);
   result.ending = classify(result.status);
   result.standard_error = report_lines(result.standard_error);

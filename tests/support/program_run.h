@@ -38,6 +38,10 @@ struct RunResult {
   int status = 0; // as from waitpid
   std::string standard_error;
   std::string standard_output;
+  // The child's peak resident set. It includes what the test process had
+  // resident when it forked, which the kernel carries over at exec: compare
+  // runs started from the same test, not absolute figures.
+  long peak_rss_kib = 0;
 
   std::string first_error_line() const;
   std::string describe() const;
@@ -47,14 +51,22 @@ struct RunOptions {
   // Runs in the child just before exec: limits, signal dispositions, user.
   std::function<void()> in_child;
   std::string standard_input;
+  // Standard error through a pipe instead of a file, which a file-size
+  // limit set in in_child would cut short. For reports, not for output
+  // that might fill the pipe before the test waits.
+  bool error_through_pipe = false;
 };
 
 // The programs under test and how to start them: set by the test main from
 // its command line (--powers=PATH --factorials=PATH [--launcher=CMD]...
-// [--platform=windows]).
+// [--platform=windows]), and for the conformance test the same sources
+// built against the system's libf2c (--powers-reference=PATH
+// --factorials-reference=PATH).
 struct Programs {
   std::string powers;
   std::string factorials;
+  std::string powers_reference; // empty: no reference build
+  std::string factorials_reference;
   std::vector<std::string> launcher; // e.g. an emulator
   Platform platform = Platform::Posix;
 };
@@ -77,6 +89,7 @@ private:
   pid_t pid_ = -1;
   int error_file_ = -1;
   int output_file_ = -1;
+  int error_pipe_ = -1;
 };
 
 } // namespace testing_support

@@ -72,22 +72,24 @@ TEST_F(FatalTest, OpenFailureReportsNoTransfer) {
   }
 }
 
-// A failure while the first one closes the files aborts at once: here the
-// descriptor was closed behind the run-time's back.
-TEST(FatalDeathTest, FailureWhileClosingAbortsAtOnce) {
+// A failure while the first one closes the files aborts at once, even with
+// a crash handler installed: here the descriptor was closed behind the
+// run-time's back.
+using FatalWhileClosingDeathTest = FatalTest;
+
+TEST_F(FatalWhileClosingDeathTest, AbortsAtOnce) {
   auto fail_twice = [] {
-    char name[] = "/tmp/tables-fatal-twice.txt";
+    char name[] = "out.txt";
     char status[] = "NEW";
-    unlink(name);
-    olist open = {0,       3, name,   static_cast<ftnlen>(sizeof name - 1), status, nullptr,
-                  nullptr, 0, nullptr};
+    olist open = {0, 3, name, 7, status, nullptr, nullptr, 0, nullptr};
     f_open(&open);
     close(rt::unit_at(3)->fd);
-    unlink(name);
     rt::fatal("first", "failure");
   };
-  EXPECT_DEATH(fail_twice(), "^first: failure\n.*\n\\(libf2c f__fatal already called, "
-                             "aborting.\\)\n$");
+  EXPECT_EXIT(fail_twice(), testing::KilledBySignal(SIGABRT),
+              "^first: failure\n"
+              "apparent state: unit 3 named out.txt\n"
+              "\\(libf2c f__fatal already called, aborting.\\)\n$");
 }
 
 TEST(FatalDeathTest, AbortsWithoutATrapReport) {

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"no factor", "*5\n", {"q"}, "bad repetition count"},
         ReadCase{"a blank before the star", "2 *5\n", {"qy"}, "bad repetition count"},
         ReadCase{"signed factor", "-2*5\n", {"q"}, "bad repetition count"},
-        ReadCase{"factor with a point", "2.0*5\n", {"q"}, "bad repetition count"},
+        ReadCase{"factor with a point", "1\n2.0*5\n", kCountAndPair, "q=1; bad repetition count"},
         ReadCase{"two stars", "2**5\n", {"q"}, "invalid number"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,6 +189,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "q=1; exponent field"},
         ReadCase{"exponent beyond 99999999", "1\n1e100000000 1\n", kCountAndPair,
                  "q=1; exponent field"}));
+
+// An integer item fails at its point or exponent letter, before what
+// follows could make it another failure; a real item reads on.
+INSTANTIATE_TEST_SUITE_P(
+    IntegerItems, ListInputTest,
+    testing::Values(
+        ReadCase{"a lone point", ".\n", {"q"}, "invalid integer"},
+        ReadCase{"a point then a letter", "1\n2 1.x\n", kCountAndPair, "q=1; invalid integer"},
+        ReadCase{"a point then a letter in a real", "1\n1.x 2\n", kCountAndPair,
+                 "q=1; invalid number"},
+        ReadCase{"a point before a star", "1\n2 2.0*3\n", kCountAndPair, "q=1; invalid integer"},
+        ReadCase{"a point after a factor", "2*.\n", {"q"}, "invalid integer"},
+        ReadCase{"a letter without exponent digits", "1e\n", {"q"}, "invalid integer"},
+        ReadCase{"a letter without exponent digits in a real", "1\n1e 2\n", kCountAndPair,
+                 "q=1; exponent field"},
+        ReadCase{"a letter after a factor's value", "2*1e\n", {"q"}, "invalid integer"},
+        ReadCase{"a letter then a bad exponent", "1e+-5\n", {"q"}, "invalid integer"},
+        ReadCase{"a letter before any digit is no number", "e5\n", {"q"}, "invalid number"},
+        ReadCase{"a sign-exponent without digits", "12-\n", {"q"}, "exponent field"}));
 
 // A line far longer than the input buffer, and a number far longer than
 // the digits kept, read like short ones.

@@ -7,7 +7,9 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "list_input.h"
 #include "list_output.h"
 
 namespace {
@@ -62,6 +64,36 @@ TEST(RealOutputTest, MagnitudeAgreesWithPrintfOnRandomBitPatterns) {
     }
     ASSERT_EQ(magnitude, printed) << "bits " << std::bit_cast<std::uint32_t>(value);
   }
+}
+
+// Nine significant digits are enough: every finite float written as a
+// record reads back to the same bits, negative zero as zero.
+TEST(RealOutputTest, ReadsBackToTheSameBits) {
+  auto read_back = [](float value) {
+    std::string line = real_text(value) + "\n";
+    rt::InputStream input;
+    input.attach_memory(line.data(), line.size());
+    rt::ListReader reader;
+    float back = std::numeric_limits<float>::quiet_NaN();
+    reader.begin(input);
+    EXPECT_EQ(reader.read_real(back), rt::ListError::None) << line;
+    return std::bit_cast<std::uint32_t>(back);
+  };
+  // Subnormal and normal limits, 1 and its neighbours, 2^24 + 2, values
+  // near 10^12 and 10^-11, the negative smallest; then random patterns.
+  std::vector<std::uint32_t> patterns = {0x00000001, 0x007fffff, 0x00800000, 0x7f7fffff,
+                                         0x3f800000, 0x3f7fffff, 0x3f800001, 0x4b800001,
+                                         0x5368d4a5, 0x0d000000, 0x2e0b5c7e, 0x80000001};
+  std::mt19937 random(6);
+  for (int i = 0; i < 200000; ++i)
+    patterns.push_back(static_cast<std::uint32_t>(random()));
+  for (std::uint32_t bits : patterns) {
+    float value = std::bit_cast<float>(bits);
+    if (!std::isfinite(value))
+      continue;
+    ASSERT_EQ(read_back(value), std::bit_cast<std::uint32_t>(value)) << real_text(value);
+  }
+  EXPECT_EQ(read_back(-0.0f), 0u);
 }
 
 TEST(IntegerOutputTest, Formats) {

@@ -1,0 +1,214 @@
+// The project's programs beside the reference build: the same program
+// sources linked against the system's libf2c. Both run on the same input,
+// each in a fresh directory; the output file's bytes, how the run ended and
+// the report must agree, but for the known differences.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input_generator.h"
+#include "known_differences.h"
+#include "program_run.h"
+
+namespace {
+
+using conformance::Outcome;
+using conformance::Provoked;
+using testing_support::Ending;
+using testing_support::programs;
+
+constexpr const char *kInput = "PotenciasEntrada.txt";
+constexpr const char *kOutput = "PotenciasSaida.txt";
+constexpr const char *kFactorials = "Fatorial.txt";
+
+// Files put in the directory before a run.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+Outcome run(const std::string &program, const Files &files, const char *output_name) {
+  testing_support::ScratchDir dir;
+  for (const auto &[name, contents] : files)
+    dir.write(name, contents);
+  testing_support::RunResult result = testing_support::run_program(program, dir.path());
+  return Outcome{result.ending, dir.read(output_name), result.standard_error};
+}
+
+std::string shown(const std::string &bytes) {
+  std::string text = "\"";
+  for (unsigned char c : bytes) {
+    if (c == '\n')
+      text += "\\n";
+    else if (c == '\r')
+      text += "\\r";
+    else if (c == '\t')
+      text += "\\t";
+    else if (c == '"' || c == '\\')
+      text += std::string("\\") + static_cast<char>(c);
+    else if (c < 0x20 || c > 0x7e) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      text += escape;
+    } else
+      text += static_cast<char>(c);
+  }
+  return text + "\"";
+}
+
+std::string shown(const Outcome &outcome) {
+  const char *ending = outcome.ending == Ending::Success    ? "exit 0"
+                       : outcome.ending == Ending::Abnormal ? "abort"
+                       : outcome.ending == Ending::ExitOne  ? "exit 1"
+                                                            : "other end";
+  return std::string(ending) + ", output " +
+         (outcome.output ? shown(*outcome.output) : std::string("absent")) + ", report " +
+         shown(outcome.report);
+}
+
+testing::AssertionResult agree(const std::vector<Provoked> &provoked, Outcome ours,
+                               Outcome reference) {
+  conformance::normalise(provoked, ours, reference);
+  if (ours.ending == reference.ending && ours.output == reference.output &&
+      ours.report == reference.report)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "\n  here:      " << shown(ours) << "\n  reference: " << shown(reference);
+}
+
+struct PowersRun {
+  testing::AssertionResult agreed;
+  bool ended_normally; // here
+};
+
+PowersRun compare_powers(const std::string &input, const std::vector<Provoked> &provoked) {
+  Outcome ours = run(programs().powers, {{kInput, input}}, kOutput);
+  Outcome reference = run(programs().powers_reference,
+                          {{kInput, conformance::input_for_reference(input)}}, kOutput);
+  bool ended_normally = ours.ending == Ending::Success;
+  testing::AssertionResult agreed = agree(provoked, std::move(ours), std::move(reference));
+  if (!agreed)
+    agreed << "\n  input:     " << shown(input);
+  return {agreed, ended_normally};
+}
+
+class WithReference : public testing::Test {
+protected:
+  void SetUp() override {
+    if (programs().powers_reference.empty() || programs().factorials_reference.empty())
+      GTEST_SKIP() << "no reference build: the system's libf2c (Debian: libf2c2-dev) was not "
+                      "found when the build was configured";
+  }
+};
+
+// The fixture inputs: one file each, in a directory that says which known
+// difference they provoke.
+struct Fixture {
+  std::string name; // directory/file
+  std::filesystem::path path;
+  std::optional<std::vector<Provoked>> provoked; // empty: unknown directory
+};
+
+void PrintTo(const Fixture &fixture, std::ostream *out) { *out << fixture.name; }
+
+std::vector<Fixture> fixtures() {
+  std::vector<Fixture> found;
+  std::error_code error;
+  for (const auto &directory : std::filesystem::directory_iterator(CONFORMANCE_FIXTURES, error)) {
+    if (!directory.is_directory())
+      continue;
+    std::string group = directory.path().filename().string();
+    for (const auto &file : std::filesystem::directory_iterator(directory.path(), error))
+      found.push_back({group + "/" + file.path().filename().string(), file.path(),
+                       conformance::provoked_by_directory(group)});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Fixture &a, const Fixture &b) { return a.name < b.name; });
+  return found;
+}
+
+std::string contents(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ConformanceFixtures, AreThere) {
+  EXPECT_GE(fixtures().size(), 50u) << "in " << CONFORMANCE_FIXTURES;
+}
+
+class FixtureTest : public WithReference, public testing::WithParamInterface<Fixture> {};
+
+TEST_P(FixtureTest, PowersAgrees) {
+  const Fixture &fixture = GetParam();
+  ASSERT_TRUE(fixture.provoked) << fixture.name << ": its directory names no known difference";
+  EXPECT_TRUE(compare_powers(contents(fixture.path), *fixture.provoked).agreed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FixtureTest, testing::ValuesIn(fixtures()),
+                         [](const testing::TestParamInfo<Fixture> &info) {
+                           std::string name = info.param.name;
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](unsigned char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
+
+class RandomInputTest : public WithReference {};
+
+TEST_F(RandomInputTest, PowersAgrees) {
+  constexpr std::uint32_t kSeed = 4181;
+  constexpr int kInputs = 300;
+  constexpr int kReportedAtMost = 10;
+  conformance::InputGenerator generator(kSeed);
+  int differing = 0;
+  int ended_normally = 0;
+  for (int i = 0; i < kInputs && differing < kReportedAtMost; ++i) {
+    conformance::GeneratedInput input = generator.next();
+    PowersRun result = compare_powers(input.text, input.provoked);
+    if (!result.agreed) {
+      ++differing;
+      ADD_FAILURE() << "random input " << i << result.agreed.message();
+    }
+    ended_normally += result.ended_normally;
+  }
+  // Inputs that all failed early would compare little.
+  EXPECT_GE(ended_normally, kInputs / 3) << "inputs whose run ended normally";
+}
+
+// Around the files rather than their contents.
+struct FilesCase {
+  const char *what;
+  bool factorials;
+  Files files;
+};
+
+void PrintTo(const FilesCase &c, std::ostream *out) { *out << c.what; }
+
+class FilesTest : public WithReference, public testing::WithParamInterface<FilesCase> {};
+
+TEST_P(FilesTest, Agrees) {
+  const FilesCase &c = GetParam();
+  const std::string &ours = c.factorials ? programs().factorials : programs().powers;
+  const std::string &reference =
+      c.factorials ? programs().factorials_reference : programs().powers_reference;
+  const char *output = c.factorials ? kFactorials : kOutput;
+  EXPECT_TRUE(agree({}, run(ours, c.files, output), run(reference, c.files, output)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilesTest,
+                         testing::Values(FilesCase{"powers without its input", false, {}},
+                                         FilesCase{"powers with its output there",
+                                                   false,
+                                                   {{kInput, "1\n2 3\n"}, {kOutput, "earlier\n"}}},
+                                         FilesCase{"factorials", true, {}},
+                                         FilesCase{"factorials with its output there",
+                                                   true,
+                                                   {{kFactorials, "earlier\n"}}}));
+
+} // namespace

@@ -1,0 +1,502 @@
+// Faults that ordinary use meets, end to end: an output that cannot grow,
+// permissions, closed standard streams, something already at the output's
+// name, signals while a run writes, and inputs huge in one dimension. Each checks the report, how
+// the run ended and what it left on disk.
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+using testing_support::Ending;
+using testing_support::Feature;
+using testing_support::missing;
+using testing_support::programs;
+using testing_support::records;
+using testing_support::RunningProgram;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+constexpr const char *kInput = "PotenciasEntrada.txt";
+constexpr const char *kOutput = "PotenciasSaida.txt";
+constexpr const char *kFactorials = "Fatorial.txt";
+
+enum class Program { Powers, Factorials };
+
+const std::string &path_of(Program program) {
+  return program == Program::Powers ? programs().powers : programs().factorials;
+}
+
+const char *output_of(Program program) {
+  return program == Program::Powers ? kOutput : kFactorials;
+}
+
+// The report of a failed WRITE on the output unit.
+std::string write_report(Program program, const std::string &reason) {
+  return "write end: " + reason + "\napparent state: " +
+         (program == Program::Powers ? "unit 2 named PotenciasSaida.txt"
+                                     : "unit 1 named Fatorial.txt") +
+         "\nlast format: list io\nlately writing sequential formatted external IO\n";
+}
+
+// ---------------------------------------------------------------------------
+// The output cannot grow past a file-size limit.
+
+struct SizeLimitCase {
+  const char *what;
+  Program program;
+  std::string input;               // powers only
+  std::string records_let_through; // "\n" ending each
+  std::size_t bytes_of_the_next;   // of the record cut by the limit
+};
+
+void PrintTo(const SizeLimitCase &c, std::ostream *out) { *out << c.what; }
+
+class OutputSizeLimitTest : public testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(OutputSizeLimitTest, KeepsTheWholeRecordsBeforeTheLimit) {
+  if (const char *why = missing(Feature::FileSizeLimit))
+    GTEST_SKIP() << why;
+  const SizeLimitCase &c = GetParam();
+  ScratchDir dir;
+  if (c.program == Program::Powers)
+    dir.write(kInput, c.input);
+  const std::string kept = records(c.records_let_through);
+  const rlim_t limit = kept.size() + c.bytes_of_the_next;
+  RunOptions options;
+  // The report is read through a pipe: the limit holds for every file.
+  options.error_through_pipe = true;
+  options.in_child = [limit] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit size = {limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+      _exit(126);
+  };
+  RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error, write_report(c.program, "File too large"));
+  EXPECT_EQ(dir.read(output_of(c.program)), kept);
+}
+
+const std::string kFourPairs = "4\n2 3\n2 4\n2 5\n2 6\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, OutputSizeLimitTest,
+    testing::Values(SizeLimitCase{"powers, limit at a record's end", Program::Powers, kFourPairs,
+                                  "  8.\n  16.\n", 0},
+                    // The third record goes out in part and is taken back.
+                    SizeLimitCase{"powers, limit inside the third record", Program::Powers,
+                                  kFourPairs, "  8.\n  16.\n", 3},
+                    SizeLimitCase{"factorials, limit at a record's end", Program::Factorials, "",
+                                  " 1\n 1\n", 0},
+                    SizeLimitCase{"factorials, limit inside the third record", Program::Factorials,
+                                  "", " 1\n 1\n", 1}));
+
+// ---------------------------------------------------------------------------
+// Permissions. Root passes every permission check, so as root the program
+// runs as the unprivileged user nobody.
+
+constexpr uid_t kNobody = 65534;
+
+void drop_privileges_if_root() {
+  if (geteuid() != 0)
+    return;
+  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+    _exit(126);
+}
+
+// Why permissions cannot be tested here, or empty when they can: the
+// unprivileged user must run the program and be refused a write into a
+// directory without the write bit.
+std::string why_permissions_are_not_checked(const std::string &program) {
+  ScratchDir probe;
+  if (chmod(probe.path().c_str(), 0555) != 0)
+    return "cannot change a directory's mode";
+  const std::string file = probe.file("probe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    drop_privileges_if_root();
+    if (access(program.c_str(), X_OK) != 0)
+      _exit(2);
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    _exit(fd >= 0 ? 3 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  switch (WIFEXITED(status) ? WEXITSTATUS(status) : -1) {
+  case 0:
+    return "";
+  case 2:
+    return "the unprivileged user cannot run " + program;
+  case 3:
+    return "permissions are not enforced for this user";
+  case 126:
+    return "cannot switch to the user nobody";
+  default:
+    return "the probe failed";
+  }
+}
+
+struct PermissionCase {
+  const char *what;
+  Program program;
+  mode_t directory_mode;
+  mode_t input_mode; // powers only
+  std::string report;
+};
+
+void PrintTo(const PermissionCase &c, std::ostream *out) { *out << c.what; }
+
+class PermissionTest : public testing::TestWithParam<PermissionCase> {};
+
+TEST_P(PermissionTest, OpenReportsTheSystemsReason) {
+  if (const char *why = missing(Feature::RunAsAnotherUser); why != nullptr && geteuid() == 0)
+    GTEST_SKIP() << why;
+  const PermissionCase &c = GetParam();
+  // The build tree may be out of nobody's reach: as root, run a copy.
+  ScratchDir copy;
+  std::string program = path_of(c.program);
+  if (geteuid() == 0) {
+    const std::string copied = copy.file("program");
+    std::filesystem::copy_file(program, copied);
+    ASSERT_EQ(chmod(copied.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(copy.path().c_str(), 0755), 0);
+    program = copied;
+  }
+  const std::string why = why_permissions_are_not_checked(program);
+  if (!why.empty())
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  const std::string input = "1\n2 3\n";
+  if (c.program == Program::Powers) {
+    dir.write(kInput, input);
+    ASSERT_EQ(chmod(dir.file(kInput).c_str(), c.input_mode), 0);
+  }
+  ASSERT_EQ(chmod(dir.path().c_str(), c.directory_mode), 0);
+  RunOptions options;
+  options.in_child = drop_privileges_if_root;
+  RunResult result = testing_support::run_program(program, dir.path(), options);
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error, c.report);
+  EXPECT_FALSE(dir.read(output_of(c.program))) << "an output was created";
+  if (c.program == Program::Powers) {
+    ASSERT_EQ(chmod(dir.file(kInput).c_str(), 0644), 0);
+    EXPECT_EQ(dir.read(kInput), input);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PermissionTest,
+    testing::Values(
+        PermissionCase{"powers, output directory not writable", Program::Powers, 0555, 0644,
+                       "open: Permission denied\n"
+                       "apparent state: unit 2 named PotenciasSaida.txt\n"},
+        PermissionCase{"factorials, output directory not writable", Program::Factorials, 0555, 0,
+                       "open: Permission denied\napparent state: unit 1 named Fatorial.txt\n"},
+        PermissionCase{"powers, input not readable", Program::Powers, 0777, 0200,
+                       "open: Permission denied\n"
+                       "apparent state: unit 1 named PotenciasEntrada.txt\n"}));
+
+TEST(InputNameTest, DirectoryAtTheInputsNameIsRefusedAtOpen) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file(kInput).c_str(), 0755), 0);
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error, "open: Is a directory\n"
+                                   "apparent state: unit 1 named PotenciasEntrada.txt\n");
+  EXPECT_FALSE(dir.read(kOutput));
+}
+
+// ---------------------------------------------------------------------------
+// Standard streams closed at start: the files opened next must not take
+// their places, or the report meant for standard error lands in the output.
+
+struct ClosedStreamsCase {
+  const char *what;
+  std::vector<int> closed;
+};
+
+void PrintTo(const ClosedStreamsCase &c, std::ostream *out) { *out << c.what; }
+
+class ClosedStandardStreamsTest : public testing::TestWithParam<ClosedStreamsCase> {};
+
+TEST_P(ClosedStandardStreamsTest, ReportStaysOutOfTheFiles) {
+  if (const char *why = missing(Feature::ClosedStandardStreams))
+    GTEST_SKIP() << why;
+  const std::vector<int> closed = GetParam().closed;
+  ScratchDir dir;
+  const std::string input = "3\n2 3\n4 2\n";
+  dir.write(kInput, input);
+  RunOptions options;
+  options.in_child = [closed] {
+    for (int fd : closed)
+      close(fd);
+  };
+  RunResult result = testing_support::run_program(programs().powers, dir.path(), options);
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(dir.read(kOutput), records("  8.\n  16.\n"));
+  EXPECT_EQ(dir.read(kInput), input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStreamsTest,
+                         testing::Values(ClosedStreamsCase{"error", {2}},
+                                         ClosedStreamsCase{"output and error", {1, 2}},
+                                         ClosedStreamsCase{"input and error", {0, 2}},
+                                         ClosedStreamsCase{"all three", {0, 1, 2}}));
+
+// ---------------------------------------------------------------------------
+// Something already at the output's name is never followed or changed.
+
+enum class AtTheName { DanglingLink, LinkToAFile, Directory };
+
+struct ExistingOutputCase {
+  const char *what;
+  Program program;
+  AtTheName at_the_name;
+};
+
+void PrintTo(const ExistingOutputCase &c, std::ostream *out) { *out << c.what; }
+
+class ExistingOutputTest : public testing::TestWithParam<ExistingOutputCase> {};
+
+TEST_P(ExistingOutputTest, IsNeitherFollowedNorChanged) {
+  const ExistingOutputCase &c = GetParam();
+  ScratchDir dir;
+  const char *output = output_of(c.program);
+  if (c.program == Program::Powers)
+    dir.write(kInput, "1\n2 3\n");
+  switch (c.at_the_name) {
+  case AtTheName::DanglingLink:
+    ASSERT_EQ(symlink("target.txt", dir.file(output).c_str()), 0);
+    break;
+  case AtTheName::LinkToAFile:
+    dir.write("target.txt", "kept\n");
+    ASSERT_EQ(symlink("target.txt", dir.file(output).c_str()), 0);
+    break;
+  case AtTheName::Directory:
+    ASSERT_EQ(mkdir(dir.file(output).c_str(), 0755), 0);
+    break;
+  }
+  RunResult result = testing_support::run_program(path_of(c.program), dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error, std::string("open: 'new' file exists\napparent state: ") +
+                                       (c.program == Program::Powers ? "unit 2" : "unit 1") +
+                                       " named " + output + "\n");
+  EXPECT_EQ(dir.read("target.txt"), c.at_the_name == AtTheName::LinkToAFile
+                                        ? std::optional<std::string>("kept\n")
+                                        : std::nullopt);
+  struct stat status;
+  ASSERT_EQ(lstat(dir.file(output).c_str(), &status), 0);
+  EXPECT_EQ(S_ISDIR(status.st_mode), c.at_the_name == AtTheName::Directory);
+  EXPECT_EQ(S_ISLNK(status.st_mode), c.at_the_name != AtTheName::Directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExistingOutputTest,
+    testing::Values(
+        ExistingOutputCase{"factorials, dangling link", Program::Factorials,
+                           AtTheName::DanglingLink},
+        ExistingOutputCase{"factorials, link to a file", Program::Factorials,
+                           AtTheName::LinkToAFile},
+        ExistingOutputCase{"factorials, directory", Program::Factorials, AtTheName::Directory},
+        ExistingOutputCase{"powers, directory", Program::Powers, AtTheName::Directory}));
+
+// ---------------------------------------------------------------------------
+// Large inputs, written and checked a piece at a time so that the test
+// process stays small: its resident set is carried into the child's peak.
+
+// Pair k is "k 1": record k is "  k." and tells its place in the file.
+constexpr int kManyPairs = 1000000;
+
+void write_numbered_pairs(const ScratchDir &dir, int count) {
+  std::ofstream out(dir.file(kInput), std::ios::binary);
+  out << count << "\n";
+  for (int k = 1; k <= count; ++k)
+    out << k << " 1\n";
+  ASSERT_TRUE(out.good());
+}
+
+// How many records the file holds, each checked against "  k."; fails the
+// test on a wrong or partial record.
+int count_numbered_records(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string end = records("\n");
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  int count = 0;
+  std::streamoff position = 0;
+  while (position < size) {
+    const std::string expected = "  " + std::to_string(count + 1) + "." + end;
+    text.resize(expected.size());
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.gcount() != static_cast<std::streamsize>(expected.size()) || text != expected) {
+      ADD_FAILURE() << "record " << count + 1 << " at byte " << position << " is \""
+                    << text.substr(0, static_cast<std::size_t>(in.gcount())) << "\"";
+      return count;
+    }
+    position += static_cast<std::streamoff>(expected.size());
+    ++count;
+  }
+  return count;
+}
+
+// Waits until the program has written some output; a missing output after
+// a minute means it is not running as it should.
+bool wait_for_output(const ScratchDir &dir) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  struct stat status;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (stat(dir.file(kOutput).c_str(), &status) == 0 && status.st_size > 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+struct SignalCase {
+  const char *what;
+  int signal;
+  std::string report;
+  Ending ending;
+};
+
+void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.what; }
+
+class SignalWhileWritingTest : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalWhileWritingTest, EndsAsTheSignalSaysWithWholeRecords) {
+  const SignalCase &c = GetParam();
+  if (const char *why = missing(Feature::SignalsOtherThanInterrupt);
+      why != nullptr && c.signal != SIGINT)
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  write_numbered_pairs(dir, kManyPairs);
+  RunningProgram running(programs().powers, dir.path());
+  ASSERT_TRUE(wait_for_output(dir));
+  ASSERT_EQ(kill(running.pid(), c.signal), 0);
+  RunResult result = running.wait();
+  EXPECT_EQ(result.ending, c.ending) << result.describe();
+  EXPECT_EQ(result.standard_error, c.report);
+  const int written = count_numbered_records(dir.file(kOutput));
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, kManyPairs) << "the run ended before the signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalWhileWritingTest,
+    testing::Values(SignalCase{"interrupt", SIGINT, "Interrupt\n", Ending::ExitOne},
+                    SignalCase{"termination request", SIGTERM, "Killed\n", Ending::ExitOne},
+                    // These end through abort, and abort's own signal must
+                    // not report a second time.
+                    SignalCase{"abort signal", SIGABRT, "IOT Trap\n", Ending::Abnormal},
+                    SignalCase{"floating-point exception", SIGFPE, "Floating Exception\n",
+                               Ending::Abnormal}));
+
+TEST(IgnoredInterruptTest, StaysIgnored) {
+  if (const char *why = missing(Feature::InheritedIgnoredInterrupt))
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  write_numbered_pairs(dir, kManyPairs);
+  RunOptions options;
+  options.in_child = [] { std::signal(SIGINT, SIG_IGN); };
+  RunningProgram running(programs().powers, dir.path(), options);
+  ASSERT_TRUE(wait_for_output(dir));
+  ASSERT_EQ(kill(running.pid(), SIGINT), 0);
+  RunResult result = running.wait();
+  EXPECT_EQ(result.ending, Ending::Success) << result.describe();
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_EQ(count_numbered_records(dir.file(kOutput)), kManyPairs);
+}
+
+// An input huge in one dimension is read in the memory of a small one.
+struct HugeInputCase {
+  const char *what;
+  std::function<void(std::ofstream &)> write_input;
+  Ending ending;
+  std::string report; // first line; empty: nothing printed
+  std::string output;
+};
+
+void PrintTo(const HugeInputCase &c, std::ostream *out) { *out << c.what; }
+
+class HugeInputTest : public testing::TestWithParam<HugeInputCase> {};
+
+// Copies of text, a chunk at a time.
+void write_copies(std::ofstream &out, char c, std::size_t copies) {
+  const std::string chunk(1 << 16, c);
+  for (; copies >= chunk.size(); copies -= chunk.size())
+    out << chunk;
+  out << chunk.substr(0, copies);
+}
+
+// Far more than a reader that kept a line or a number would need.
+constexpr long kGrowthAllowedKib = 1024;
+
+TEST_P(HugeInputTest, ReadsInBoundedMemory) {
+  const HugeInputCase &c = GetParam();
+  ScratchDir small;
+  small.write(kInput, "1\n2 3\n");
+  RunResult baseline = testing_support::run_program(programs().powers, small.path());
+  ASSERT_EQ(baseline.ending, Ending::Success) << baseline.describe();
+
+  ScratchDir dir;
+  {
+    std::ofstream out(dir.file(kInput), std::ios::binary);
+    c.write_input(out);
+    ASSERT_TRUE(out.good());
+  }
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, c.ending) << result.describe();
+  if (c.report.empty())
+    EXPECT_EQ(result.standard_error, "");
+  else
+    EXPECT_EQ(result.first_error_line(), c.report);
+  EXPECT_EQ(dir.read(kOutput), records(c.output));
+  EXPECT_LE(result.peak_rss_kib, baseline.peak_rss_kib + kGrowthAllowedKib)
+      << "peak of a small run: " << baseline.peak_rss_kib << " KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, HugeInputTest,
+    testing::Values(HugeInputCase{"100 MB of blanks before the count",
+                                  [](std::ofstream &out) {
+                                    write_copies(out, ' ', 100 << 20);
+                                    out << "1\n2 3\n";
+                                  },
+                                  Ending::Success, "", "  8.\n"},
+                    // 10^999999 times 10^-999998: ten, whose reciprocal is written.
+                    HugeInputCase{"a base of a million digits",
+                                  [](std::ofstream &out) {
+                                    out << "1\n1";
+                                    write_copies(out, '0', 999999);
+                                    out << "E-999998 -1\n";
+                                  },
+                                  Ending::Success, "", "  0.100000001\n"},
+                    HugeInputCase{"a count after a million zeros",
+                                  [](std::ofstream &out) {
+                                    write_copies(out, '0', 1000000);
+                                    out << "2\n2 3\n3 2\n";
+                                  },
+                                  Ending::Success, "", "  8.\n  9.\n"},
+                    HugeInputCase{"the largest count with two pairs",
+                                  [](std::ofstream &out) { out << "2147483647\n2 3\n3 2\n"; },
+                                  Ending::Abnormal, "list in: end of file", "  8.\n  9.\n"}));
+
+} // namespace

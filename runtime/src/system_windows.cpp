@@ -41,7 +41,8 @@ public:
 
 void keep_gate() { EnterCriticalSection(&gate()); }
 
-// The C run-time's mapping for the errors that creating a file meets.
+// errno for the errors that creating a file meets, so that the report
+// gives the C run-time's text for them.
 int errno_of(DWORD error) {
   switch (error) {
   case ERROR_FILE_EXISTS:

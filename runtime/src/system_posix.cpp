@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "nine_digits.h"
 
 namespace rt::sys {
 
@@ -146,6 +149,14 @@ void call_at_exit(void (*handler)()) { std::atexit(handler); }
 const std::string_view kRecordEnd = "\n";
 
 std::size_t format_general9(double value, char *buffer) {
+  // Every real written is a float widened: glibc's printf rounds its nine
+  // digits exactly and lays them out as ISO C says, which general9 does at
+  // a third of the cost.
+  if (value > 0 && value <= std::numeric_limits<float>::max()) {
+    const float narrow = static_cast<float>(value);
+    if (static_cast<double>(narrow) == value)
+      return general9(narrow, buffer);
+  }
   // to_chars with a precision is printf's "%.9g" in the C locale, without
   // printf's cost; upper case makes it "%.9G".
   auto result = std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 9);

@@ -1,0 +1,27 @@
+// "%.9G" of a float, its nine significant digits rounded by exact integer
+// arithmetic rather than by printf.
+#ifndef RUNTIME_NINE_DIGITS_H
+#define RUNTIME_NINE_DIGITS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rt {
+
+struct NineDigits {
+  std::uint32_t digits; // 100000000 to 999999999
+  int exponent;         // of the leading digit: value = digits * 10^(exponent - 8)
+};
+
+// magnitude must be finite and above zero. Rounds to nearest, ties to even.
+NineDigits round_to_nine_digits(float magnitude);
+
+// "%.9G" of magnitude (finite, above zero) as ISO C lays it out: fixed for
+// decimal exponents from -4 to 8, else d.ddddddddE+dd with two exponent
+// digits at least; trailing zeros dropped, and a point with no digit after
+// it. Returns the length; writes up to 20 bytes to out.
+std::size_t general9(float magnitude, char *out);
+
+} // namespace rt
+
+#endif

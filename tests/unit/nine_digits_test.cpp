@@ -1,0 +1,98 @@
+// The nine-digit rounding of reals, against the C library's "%.9G" on every
+// float where the arithmetic changes course.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+
+#include "list_output.h"
+#include "nine_digits.h"
+
+namespace {
+
+float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+struct RoundingCase {
+  float magnitude;
+  std::uint32_t digits;
+  int exponent;
+};
+
+void PrintTo(const RoundingCase &c, std::ostream *out) {
+  *out << std::bit_cast<std::uint32_t>(c.magnitude);
+}
+
+class NineDigitsTest : public testing::TestWithParam<RoundingCase> {};
+
+TEST_P(NineDigitsTest, Rounds) {
+  const RoundingCase &c = GetParam();
+  const rt::NineDigits rounded = rt::round_to_nine_digits(c.magnitude);
+  EXPECT_EQ(rounded.digits, c.digits);
+  EXPECT_EQ(rounded.exponent, c.exponent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NineDigitsTest,
+    testing::Values(RoundingCase{1.0f, 100000000, 0}, RoundingCase{1e10f, 100000000, 10},
+                    // Exactly halfway between two nine-digit values: to the even one.
+                    RoundingCase{1048576.125f, 104857612, 6},
+                    RoundingCase{1048576.375f, 104857638, 6},
+                    // Rounds up into the next power of ten: 9.99999999820E-24.
+                    RoundingCase{from_bits(0x19416d9a), 100000000, -23},
+                    // The binary exponent puts these a decimal place short, so ten
+                    // digits come out and the tenth is rounded off.
+                    RoundingCase{16777215.0f, 167772150, 7},
+                    RoundingCase{12345679020032.0f, 123456790, 13},
+                    RoundingCase{std::numeric_limits<float>::denorm_min(), 140129846, -45},
+                    RoundingCase{std::numeric_limits<float>::min(), 117549435, -38},
+                    RoundingCase{std::numeric_limits<float>::max(), 340282347, 38}));
+
+// What the run-time must write for value: "%.9G" with a point made sure of.
+std::string printf_text(float value) {
+  char printed[64];
+  int length = std::snprintf(printed, sizeof printed, "%.9G", static_cast<double>(value));
+  const std::string text(printed, static_cast<std::size_t>(length));
+  if (text.find('.') != std::string::npos)
+    return "  " + text;
+  const std::size_t exponent = std::min(text.find('E'), text.size());
+  return "  " + text.substr(0, exponent) + "." + text.substr(exponent);
+}
+
+void expect_printf_agrees(std::uint32_t first_bits, std::uint32_t count) {
+  char text[rt::kMaxItemLength];
+  for (std::uint32_t bits = first_bits; bits - first_bits < count; ++bits) {
+    const float value = from_bits(bits);
+    ASSERT_EQ(std::string(text, rt::format_real(value, text)), printf_text(value))
+        << "bits " << bits;
+  }
+}
+
+// A few hundred floats on either side of every power of ten, where the
+// estimate of the decimal exponent falls short and rounding may carry.
+TEST(NineDigitsRangeTest, AroundEveryPowerOfTen) {
+  for (int power = -45; power <= 38; ++power) {
+    const std::string text = "1e" + std::to_string(power);
+    const std::uint32_t near = std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr));
+    const std::uint32_t first = near > 300 ? near - 300 : 1;
+    expect_printf_agrees(first, near + 300 - first);
+  }
+}
+
+TEST(NineDigitsRangeTest, WhereTheScalingChangesWidth) {
+  // The smallest subnormals, whose scaling needs the widest product.
+  expect_printf_agrees(1, 1 << 16);
+  // Around 1E-36, where a 128-bit product stops being enough.
+  expect_printf_agrees(std::bit_cast<std::uint32_t>(1e-36f) - (1 << 15), 1 << 16);
+  // Where multiplying by a power of ten turns into dividing by one.
+  expect_printf_agrees(std::bit_cast<std::uint32_t>(1e8f) - (1 << 15), 1 << 16);
+  // The largest floats: the widest dividends.
+  expect_printf_agrees(0x7f800000u - (1 << 16), 1 << 16);
+  // Halfway cases: m/8 with ten significant digits.
+  expect_printf_agrees(std::bit_cast<std::uint32_t>(1048576.0f), 1 << 16);
+}
+
+} // namespace

@@ -14,18 +14,29 @@ bool ends_value(int c) { return is_blank(c) || c == '\n' || c == ',' || c == '/'
 // Keeps the first kMaxDigits significant digits; later ones are dropped
 // without rounding but still move the decimal point.
 void add_digit(NumberText &number, int c, bool after_point) {
-  if (number.digit_count == 0 && c == '0') {
+  if (number.digit_count < NumberText::kLeadingDigits) {
+    // Leading zeros leave the integer at zero and are not counted.
+    number.leading = number.leading * 10 + static_cast<unsigned>(c - '0');
+    number.digit_count += number.leading != 0;
     if (after_point)
       --number.scale;
-    return;
-  }
-  if (number.digit_count < NumberText::kMaxDigits) {
-    number.digits[number.digit_count++] = static_cast<char>(c);
+  } else if (number.digit_count < NumberText::kMaxDigits) {
+    number.trailing[number.digit_count++ - NumberText::kLeadingDigits] = static_cast<char>(c);
     if (after_point)
       --number.scale;
   } else if (!after_point) {
     ++number.scale;
   }
+}
+
+// The value of a repeat factor's digits, or UINT32_MAX if it is larger.
+std::uint32_t factor_value(const NumberText &number) {
+  if (number.digit_count + number.scale > 10)
+    return UINT32_MAX;
+  std::uint64_t value = number.leading;
+  for (std::int64_t i = 0; i < number.scale; ++i)
+    value *= 10;
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
 }
 } // namespace
 
@@ -58,21 +69,19 @@ ListError ListTokenizer::scan_number(int c, ListItem &item, ItemType type) {
 
   // Leading digits are a repeat factor if a '*' follows them. Copies
   // beyond the READ's items are dropped, so a huge factor saturates.
-  std::uint32_t leading = 0;
   bool any_digit = false;
   while (is_digit(c)) {
     any_digit = true;
-    unsigned digit = static_cast<unsigned>(c - '0');
-    leading = leading > (UINT32_MAX - digit) / 10 ? UINT32_MAX : leading * 10 + digit;
     add_digit(number, c, false);
     c = input_.get();
   }
   bool had_factor = false;
   if (c == '*') {
-    if (!any_digit || leading == 0)
+    const std::uint32_t factor = factor_value(number);
+    if (factor == 0)
       return ListError::BadRepetitionCount;
     had_factor = true;
-    item.repeat = leading;
+    item.repeat = factor;
     number = NumberText{};
     any_digit = false;
     c = input_.get();

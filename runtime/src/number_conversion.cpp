@@ -11,12 +11,28 @@ namespace {
 // Decimal magnitudes beyond these are an infinity or zero in double.
 constexpr std::int64_t kOverflowMagnitude = 310;
 constexpr std::int64_t kUnderflowMagnitude = -330;
+
+// Every power of ten up to 10^22 is exact in double, and so is every
+// integer of up to 15 digits: one multiplication or division of the two is
+// then correctly rounded, as the full conversion would round it.
+constexpr int kExactDigits = 15;
+constexpr std::int64_t kExactScale = 22;
+constexpr double kExactPowersOfTen[kExactScale + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 } // namespace
 
 double to_double(const NumberText &number) {
   const double sign = number.negative ? -1.0 : 1.0;
   if (number.digit_count == 0)
     return sign * 0.0;
+  if (number.digit_count <= kExactDigits && number.scale >= -kExactScale &&
+      number.scale <= kExactScale) {
+    const double power = kExactPowersOfTen[number.scale < 0 ? -number.scale : number.scale];
+    const double significand = static_cast<double>(number.leading);
+    return sign * (number.scale < 0 ? significand / power : significand * power);
+  }
+
   // Position of the leading digit: the value lies in [10^(m-1), 10^m).
   const std::int64_t magnitude = number.scale + number.digit_count;
   if (magnitude > kOverflowMagnitude)
@@ -25,9 +41,9 @@ double to_double(const NumberText &number) {
     return sign * 0.0;
 
   char text[NumberText::kMaxDigits + 8];
-  char *end = text;
-  for (int i = 0; i < number.digit_count; ++i)
-    *end++ = number.digits[i];
+  char *end = std::to_chars(text, text + sizeof text, number.leading).ptr;
+  for (int i = NumberText::kLeadingDigits; i < number.digit_count; ++i)
+    *end++ = number.trailing[i - NumberText::kLeadingDigits];
   *end++ = 'e';
   end = std::to_chars(end, text + sizeof text, number.scale).ptr;
 

@@ -6,14 +6,18 @@
 
 namespace rt {
 
-// A number as scanned: value = digits * 10^scale, where digits holds the
-// significant digits without leading zeros.
+// A number as scanned: value = digits * 10^scale, where the digits are the
+// significant ones without leading zeros: the first kLeadingDigits of them
+// as an integer, the rest as text. The integer spares the scanner a store
+// of a character per digit, and the conversion a pass over them.
 struct NumberText {
   static constexpr int kMaxDigits = 40;
+  static constexpr int kLeadingDigits = 19; // always fit in 64 bits
 
   bool negative = false;
   int digit_count = 0;
-  char digits[kMaxDigits];
+  std::uint64_t leading = 0;
+  char trailing[kMaxDigits - kLeadingDigits];
   std::int64_t scale = 0;
 };
 

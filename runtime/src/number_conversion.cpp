@@ -1,5 +1,6 @@
 #include "number_conversion.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -20,25 +21,31 @@ constexpr std::int64_t kExactScale = 22;
 constexpr double kExactPowersOfTen[kExactScale + 1] = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Sets the sign bit without a branch: signs in input are as good as random.
+double with_sign(double magnitude, bool negative) {
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
+                               static_cast<std::uint64_t>(negative) << 63);
+}
 } // namespace
 
 double to_double(const NumberText &number) {
-  const double sign = number.negative ? -1.0 : 1.0;
+  const bool negative = number.negative;
   if (number.digit_count == 0)
-    return sign * 0.0;
+    return with_sign(0.0, negative);
   if (number.digit_count <= kExactDigits && number.scale >= -kExactScale &&
       number.scale <= kExactScale) {
     const double power = kExactPowersOfTen[number.scale < 0 ? -number.scale : number.scale];
     const double significand = static_cast<double>(number.leading);
-    return sign * (number.scale < 0 ? significand / power : significand * power);
+    return with_sign(number.scale < 0 ? significand / power : significand * power, negative);
   }
 
   // Position of the leading digit: the value lies in [10^(m-1), 10^m).
   const std::int64_t magnitude = number.scale + number.digit_count;
   if (magnitude > kOverflowMagnitude)
-    return sign * std::numeric_limits<double>::infinity();
+    return with_sign(std::numeric_limits<double>::infinity(), negative);
   if (magnitude < kUnderflowMagnitude)
-    return sign * 0.0;
+    return with_sign(0.0, negative);
 
   char text[NumberText::kMaxDigits + 8];
   char *end = std::to_chars(text, text + sizeof text, number.leading).ptr;
@@ -52,7 +59,7 @@ double to_double(const NumberText &number) {
   (void)stop;
   if (error == std::errc::result_out_of_range)
     value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  return sign * value;
+  return with_sign(value, negative);
 }
 
 bool cut_to_int32(double value, std::int32_t &result) {

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <system_error>
 
@@ -63,10 +62,12 @@ double to_double(const NumberText &number) {
 }
 
 bool cut_to_int32(double value, std::int32_t &result) {
-  const double cut = std::trunc(value);
-  if (!(cut >= -2147483648.0 && cut <= 2147483647.0))
+  // Cut toward zero, value lands in the range exactly when it lies strictly
+  // between -2^31 - 1 and 2^31; the conversion itself cuts, without a call
+  // to trunc.
+  if (!(value > -2147483649.0 && value < 2147483648.0))
     return false;
-  result = static_cast<std::int32_t>(cut);
+  result = static_cast<std::int32_t>(value);
   return true;
 }
 

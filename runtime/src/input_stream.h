@@ -14,7 +14,11 @@ public:
   // buffer must outlive the stream; it is refilled from fd as needed.
   void attach_descriptor(int fd, char *buffer, std::size_t capacity);
 
-  int get() { return next_ < end_ ? static_cast<unsigned char>(*next_++) : refill_and_get(); }
+  int get() {
+    if (next_ < end_) [[likely]]
+      return static_cast<unsigned char>(*next_++);
+    return refill_and_get();
+  }
   // Only after a get() that returned a byte.
   void unget() { --next_; }
   // errno of a failed read, else 0. A failure reads as the end.

@@ -11,7 +11,7 @@ ListError ListReader::begin(InputStream &input) {
 
 ListError ListReader::take(bool for_integer, bool &has_value) {
   has_value = false;
-  if (stopped_)
+  if (stopped_) [[unlikely]]
     return ListError::None;
   if (copies_left_ == 0) {
     ListItem item;
@@ -19,9 +19,9 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
     // copies of it go to later items of any type.
     ListError error =
         ListTokenizer(*input_).next(item, for_integer ? ItemType::Integer : ItemType::Real);
-    if (error != ListError::None)
+    if (error != ListError::None) [[unlikely]]
       return error;
-    if (item.kind == ListItem::Kind::Slash) {
+    if (item.kind == ListItem::Kind::Slash) [[unlikely]] {
       stopped_ = true;
       return ListError::None;
     }

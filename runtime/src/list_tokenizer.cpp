@@ -76,7 +76,7 @@ ListError ListTokenizer::scan_number(int c, ListItem &item, ItemType type) {
     c = input_.get();
   }
   bool had_factor = false;
-  if (c == '*') {
+  if (c == '*') [[unlikely]] {
     const std::uint32_t factor = factor_value(number);
     if (factor == 0)
       return ListError::BadRepetitionCount;
@@ -103,7 +103,7 @@ ListError ListTokenizer::scan_number(int c, ListItem &item, ItemType type) {
   }
 
   if (c == '.') {
-    if (type == ItemType::Integer)
+    if (type == ItemType::Integer) [[unlikely]]
       return ListError::InvalidInteger;
     c = input_.get();
     while (is_digit(c)) {
@@ -113,13 +113,13 @@ ListError ListTokenizer::scan_number(int c, ListItem &item, ItemType type) {
     }
   }
   // A factor is unsigned digits alone; a second '*' is no number at all.
-  if (c == '*')
+  if (c == '*') [[unlikely]]
     return had_factor ? ListError::InvalidNumber : ListError::BadRepetitionCount;
-  if (!any_digit)
+  if (!any_digit) [[unlikely]]
     return ListError::InvalidNumber;
 
   if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
-    if (type == ItemType::Integer)
+    if (type == ItemType::Integer) [[unlikely]]
       return ListError::InvalidInteger;
     c = input_.get();
     if (c == '+' || c == '-' || is_digit(c))
@@ -128,7 +128,7 @@ ListError ListTokenizer::scan_number(int c, ListItem &item, ItemType type) {
   }
   if (c == '+' || c == '-')
     return scan_exponent(c, number);
-  if (!ends_value(c))
+  if (!ends_value(c)) [[unlikely]]
     return ListError::InvalidNumber;
   return end_of_value(c);
 }
@@ -148,7 +148,7 @@ ListError ListTokenizer::scan_exponent(int c, NumberText &number) {
       return ListError::ExponentField;
     c = input_.get();
   }
-  if (!ends_value(c))
+  if (!ends_value(c)) [[unlikely]]
     return ListError::InvalidNumber;
   number.scale += negative ? -exponent : exponent;
   return end_of_value(c);

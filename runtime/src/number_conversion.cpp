@@ -33,7 +33,7 @@ double to_double(const NumberText &number) {
   if (number.digit_count == 0)
     return with_sign(0.0, negative);
   if (number.digit_count <= kExactDigits && number.scale >= -kExactScale &&
-      number.scale <= kExactScale) {
+      number.scale <= kExactScale) [[likely]] {
     const double power = kExactPowersOfTen[number.scale < 0 ? -number.scale : number.scale];
     const double significand = static_cast<double>(number.leading);
     return with_sign(number.scale < 0 ? significand / power : significand * power, negative);

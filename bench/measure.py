@@ -10,6 +10,7 @@ resident set size) and the wall time from spawn to reap.
 
 import argparse
 import datetime
+import math
 import os
 import platform
 import shutil
@@ -128,6 +129,12 @@ def ratio(a, b):
     return f"{a / b:6.2f}" if b > 0 else "     -"
 
 
+def repetitions(pairs, reps):
+    """Short runs are noisier and cheap, so they are repeated more: up to ten
+    times reps, by the square root of how much shorter than 10^6 pairs."""
+    return reps * max(1, min(10, int(math.sqrt(1_000_000 / max(pairs, 1)))))
+
+
 def measure_size(pairs, args, powers, reference, floor, floor_load):
     label = f"n{pairs}"
     input_path = os.path.join(args.inputs, f"{pairs}.txt")
@@ -165,7 +172,7 @@ def measure_size(pairs, args, powers, reference, floor, floor_load):
 
     samples = {p.name: [] for p in programs}
     # Interleaved, so drift in the machine's state hits all alike.
-    for repetition in range(args.reps):
+    for repetition in range(repetitions(pairs, args.reps)):
         for program in programs:
             sample, directory = run_program(
                 program, input_path, args.scratch,
@@ -262,7 +269,7 @@ def main(argv):
     parser.add_argument("--launcher", required=True,
                         help="spawn_measure, which times one run")
     parser.add_argument("--sizes", default="1000 100000 1000000")
-    parser.add_argument("--reps", type=int, default=5)
+    parser.add_argument("--reps", type=int, default=7)
     parser.add_argument("--seed", type=int, default=6)
     parser.add_argument("--scratch", required=True)
     parser.add_argument("--keep", action="store_true",
@@ -286,8 +293,10 @@ def main(argv):
     print(f"powers:    {powers.argv[0]}")
     print(f"reference: {reference.argv[0] if reference else 'absent'}")
     print(f"floor:     {floor.argv[0]}")
-    print(f"Seed {args.seed}, median of {args.reps} runs per program and "
-          f"size, scratch {args.scratch}")
+    print(f"Seed {args.seed}, median of "
+          f"{', '.join(str(repetitions(n, args.reps)) for n in sizes)} runs "
+          f"per program for {', '.join(str(n) for n in sizes)} pairs, "
+          f"scratch {args.scratch}")
     print("floor-load: the floor loading its records without writing; it is "
           "part of the floor's own figures.")
     print()

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "nine_digits.h"
+#include "signal_numbers.h"
 
 namespace rt::sys {
 
@@ -98,27 +99,10 @@ void exit_process(int status) { std::exit(status); }
 void exit_immediately(int status) { ::_exit(status); }
 
 namespace {
-int signal_number(Signal signal) {
-  switch (signal) {
-  case Signal::FloatingPoint:
-    return SIGFPE;
-  case Signal::Abort:
-    return SIGABRT;
-  case Signal::Interrupt:
-    return SIGINT;
-  case Signal::Terminate:
-    return SIGTERM;
-  }
-  return SIGTERM;
-}
-
 SignalHandler handlers[4];
 
 void dispatch(int number) {
-  Signal signal = number == SIGFPE    ? Signal::FloatingPoint
-                  : number == SIGABRT ? Signal::Abort
-                  : number == SIGINT  ? Signal::Interrupt
-                                      : Signal::Terminate;
+  Signal signal = signal_of(number);
   handlers[static_cast<int>(signal)](signal);
 }
 } // namespace

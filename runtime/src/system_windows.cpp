@@ -14,6 +14,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include "signal_numbers.h"
+
 namespace rt::sys {
 
 namespace {
@@ -173,29 +175,12 @@ void exit_immediately(int status) {
 }
 
 namespace {
-int signal_number(Signal signal) {
-  switch (signal) {
-  case Signal::FloatingPoint:
-    return SIGFPE;
-  case Signal::Abort:
-    return SIGABRT;
-  case Signal::Interrupt:
-    return SIGINT;
-  case Signal::Terminate:
-    return SIGTERM;
-  }
-  return SIGTERM;
-}
-
 SignalHandler handlers[4];
 
 void dispatch(int number) {
   // Every handler ends the process.
   keep_gate();
-  Signal signal = number == SIGFPE    ? Signal::FloatingPoint
-                  : number == SIGABRT ? Signal::Abort
-                  : number == SIGINT  ? Signal::Interrupt
-                                      : Signal::Terminate;
+  Signal signal = signal_of(number);
   handlers[static_cast<int>(signal)](signal);
 }
 } // namespace

@@ -1,0 +1,35 @@
+// The C signal numbers behind the run-time's signals, the same on every
+// platform's system layer.
+#ifndef RUNTIME_SIGNAL_NUMBERS_H
+#define RUNTIME_SIGNAL_NUMBERS_H
+
+#include <csignal>
+
+#include "system.h"
+
+namespace rt::sys {
+
+inline int signal_number(Signal signal) {
+  switch (signal) {
+  case Signal::FloatingPoint:
+    return SIGFPE;
+  case Signal::Abort:
+    return SIGABRT;
+  case Signal::Interrupt:
+    return SIGINT;
+  case Signal::Terminate:
+    return SIGTERM;
+  }
+  return SIGTERM;
+}
+
+inline Signal signal_of(int number) {
+  return number == SIGFPE    ? Signal::FloatingPoint
+         : number == SIGABRT ? Signal::Abort
+         : number == SIGINT  ? Signal::Interrupt
+                             : Signal::Terminate;
+}
+
+} // namespace rt::sys
+
+#endif

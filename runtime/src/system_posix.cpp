@@ -4,7 +4,6 @@
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -83,16 +82,6 @@ void truncate_to(int fd, long long length) {
 }
 
 int close_fd(int fd) { return ::close(fd) < 0 && errno != EINTR ? errno : 0; }
-
-void write_error_text(const char *text, std::size_t length) {
-  int saved = errno;
-  write_all(kStandardError, text, length);
-  errno = saved;
-}
-
-void write_error_text(const char *text) { write_error_text(text, std::strlen(text)); }
-
-const char *error_reason(int error) { return std::strerror(error); }
 
 void abort_process() { std::abort(); }
 void exit_process(int status) { std::exit(status); }

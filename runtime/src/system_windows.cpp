@@ -1,6 +1,8 @@
 // The system layer on Windows, over the C run-time's descriptors (msvcrt).
 // Files are binary: the run-time writes the record end itself, and text
 // mode would also turn CR LF into LF and stop reading at a Ctrl+Z.
+// Standard error stays in text mode, so a report's lines end as the
+// platform's do.
 #include "system.h"
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -143,18 +144,6 @@ int close_fd(int fd) {
   GatePass pass;
   return _close(fd) < 0 ? errno : 0;
 }
-
-// Standard error stays in text mode, so a report's lines end as the
-// platform's do.
-void write_error_text(const char *text, std::size_t length) {
-  int saved = errno;
-  write_all(kStandardError, text, length);
-  errno = saved;
-}
-
-void write_error_text(const char *text) { write_error_text(text, std::strlen(text)); }
-
-const char *error_reason(int error) { return std::strerror(error); }
 
 void abort_process() {
   keep_gate();

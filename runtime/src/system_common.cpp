@@ -1,0 +1,20 @@
+// The part of the system layer that is the same on every platform, built on
+// each platform's write_all.
+#include <cerrno>
+#include <cstring>
+
+#include "system.h"
+
+namespace rt::sys {
+
+void write_error_text(const char *text, std::size_t length) {
+  int saved = errno;
+  write_all(kStandardError, text, length);
+  errno = saved;
+}
+
+void write_error_text(const char *text) { write_error_text(text, std::strlen(text)); }
+
+const char *error_reason(int error) { return std::strerror(error); }
+
+} // namespace rt::sys

@@ -29,6 +29,18 @@ void add_digit(NumberText &number, int c, bool after_point) {
   }
 }
 
+// Adds the run of digits that starts with c; returns the byte after it.
+// Forced inline: out of line it costs a tenth more instructions a pair.
+[[gnu::always_inline]] inline int scan_digits(InputStream &input, int c, NumberText &number,
+                                              bool after_point, bool &any_digit) {
+  while (is_digit(c)) {
+    any_digit = true;
+    add_digit(number, c, after_point);
+    c = input.get();
+  }
+  return c;
+}
+
 // The value of a repeat factor's digits, or UINT32_MAX if it is larger.
 std::uint32_t factor_value(const NumberText &number) {
   if (number.digit_count + number.scale > 10)
@@ -70,11 +82,7 @@ ListError ListTokenizer::scan_number(int c, ListItem &item, ItemType type) {
   // Leading digits are a repeat factor if a '*' follows them. Copies
   // beyond the READ's items are dropped, so a huge factor saturates.
   bool any_digit = false;
-  while (is_digit(c)) {
-    any_digit = true;
-    add_digit(number, c, false);
-    c = input_.get();
-  }
+  c = scan_digits(input_, c, number, false, any_digit);
   bool had_factor = false;
   if (c == '*') [[unlikely]] {
     const std::uint32_t factor = factor_value(number);
@@ -95,22 +103,13 @@ ListError ListTokenizer::scan_number(int c, ListItem &item, ItemType type) {
       number.negative = c == '-';
       c = input_.get();
     }
-    while (is_digit(c)) {
-      any_digit = true;
-      add_digit(number, c, false);
-      c = input_.get();
-    }
+    c = scan_digits(input_, c, number, false, any_digit);
   }
 
   if (c == '.') {
     if (type == ItemType::Integer) [[unlikely]]
       return ListError::InvalidInteger;
-    c = input_.get();
-    while (is_digit(c)) {
-      any_digit = true;
-      add_digit(number, c, true);
-      c = input_.get();
-    }
+    c = scan_digits(input_, input_.get(), number, true, any_digit);
   }
   // A factor is unsigned digits alone; a second '*' is no number at all.
   if (c == '*') [[unlikely]]

@@ -53,7 +53,10 @@ void f_setsig(void) {
   rt::sys::catch_signal(Signal::Terminate, on_signal, false);
 }
 
-void f_init(void) { rt::connect_standard_units(); }
+void f_init(void) {
+  rt::connect_standard_units();
+  rt::set_unit_table({rt::describe_unit, rt::close_all_units});
+}
 
 void f_exit(void) {
   int error = rt::close_all_units();

@@ -23,6 +23,7 @@ void throw_crash(const char *report, std::size_t length) {
 class FatalTest : public testing::Test {
 protected:
   void SetUp() override {
+    f_init();
     rt::set_crash_handler(throw_crash);
     char pattern[] = "/tmp/tables-fatal-XXXXXX";
     directory_ = mkdtemp(pattern);

@@ -11,10 +11,10 @@ trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >/dev/null
 deb=$(echo "$work"/package/powers_*.deb)
 
-# Only the C and C++ libraries, whatever versions.
+# The C library alone, whatever version.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-extra=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g' | grep -v -x -E 'libc6|libstdc\+\+6' || true)
+extra=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g' | grep -v -x -E 'libc6' || true)
 if [[ -n "$extra" ]]; then
   echo "unexpected dependencies: $extra" >&2
   exit 1

@@ -143,7 +143,7 @@ std::uint32_t factor_value(const NumberText &number) {
       return ListError::BadRepetitionCount;
     had_factor = true;
     item.repeat = factor;
-    number = NumberText{};
+    number.clear();
     any_digit = false;
     c = scan.get();
     if (ends_value(c)) {
@@ -207,7 +207,10 @@ namespace {
 } // namespace
 
 ListError ListTokenizer::next(ListItem &item, ItemType type) {
-  item = ListItem{};
+  // Field by field: the digits' text is read only as far as the count says.
+  item.kind = ListItem::Kind::Null;
+  item.repeat = 1;
+  item.number.clear();
   Scan scan(input_);
   const ListError error = scan_item(scan, item, type);
   scan.hand_back();

@@ -73,10 +73,20 @@ double to_double(const NumberText &number) {
   return with_sign(value, negative);
 }
 
-bool cut_to_int32(double value, std::int32_t &result) {
-  // Cut toward zero, value lands in the range exactly when it lies strictly
-  // between -2^31 - 1 and 2^31; the conversion itself cuts, without a call
-  // to trunc.
+bool cut_to_int32(const NumberText &number, std::int32_t &result) {
+  // Digits alone, as counts and exponents are, are their value: no double
+  // is needed to tell whether it fits.
+  if (number.scale == 0 && number.digit_count <= NumberText::kLeadingDigits) [[likely]] {
+    if (number.leading > 2147483648u || (number.leading == 2147483648u && !number.negative))
+      return false;
+    const std::int64_t magnitude = static_cast<std::int64_t>(number.leading);
+    result = static_cast<std::int32_t>(number.negative ? -magnitude : magnitude);
+    return true;
+  }
+  // Cut toward zero, a value lands in the range exactly when it lies
+  // strictly between -2^31 - 1 and 2^31; the conversion itself cuts,
+  // without a call to trunc.
+  const double value = to_double(number);
   if (!(value > -2147483649.0 && value < 2147483648.0))
     return false;
   result = static_cast<std::int32_t>(value);

@@ -76,6 +76,21 @@ int write_all(int fd, const char *data, std::size_t length) {
   return 0;
 }
 
+int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
+  // Ignored for this write only, and by sigaction, which a signal handler
+  // may call. A SIGPIPE that the starter blocked stays pending and blocked,
+  // so the process still ends as it would have.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction previous;
+  const bool ignored = ::sigaction(SIGPIPE, &ignore, &previous) == 0;
+  int error = write_all(fd, data, length);
+  if (ignored)
+    ::sigaction(SIGPIPE, &previous, nullptr);
+  return error;
+}
+
 void truncate_to(int fd, long long length) {
   while (::ftruncate(fd, static_cast<off_t>(length)) < 0 && errno == EINTR) {
   }
@@ -115,6 +130,13 @@ void restore_default_action(Signal signal) {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal_number(signal), &action, nullptr);
+}
+
+void fail_writes_past_size_limit() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
 void call_at_exit(void (*handler)()) { std::atexit(handler); }

@@ -430,6 +430,8 @@ struct Descriptor {
 };
 
 TEST_P(EndOfInputTest, OnATerminal) {
+  if (const char *why = missing(Feature::TerminalAsInput))
+    GTEST_SKIP() << why;
   const EndOfInputCase &c = GetParam();
   Descriptor master{posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)};
   ASSERT_GE(master.fd, 0);
@@ -467,19 +469,23 @@ std::string descriptor_target(pid_t pid, std::uint64_t fd) {
       .string();
 }
 
+constexpr int kTracingRefused = 126;
+
 // Traces the program's system calls until it reads at the end of its input,
 // then appends to the input and lets the program go on untraced. Whether the
 // program reads what was appended is then up to it alone: no timing decides.
-RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::string &appended) {
+RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::string &appended,
+                                             bool &grown) {
   RunOptions options;
   options.in_child = [] {
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-      _exit(126);
+      _exit(kTracingRefused);
   };
   RunningProgram running(programs().powers, dir.path(), options);
   const pid_t pid = running.pid();
   const std::string input = std::filesystem::canonical(dir.file(kInput)).string();
-  bool started = false, reading_input = false, grown = false;
+  bool started = false, reading_input = false;
+  grown = false;
   while (!grown) {
     siginfo_t info{};
     // Only peeks, so that an end is left for wait() to collect.
@@ -509,15 +515,22 @@ RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::s
     }
     ptrace(PTRACE_SYSCALL, pid, nullptr, pass_on);
   }
-  EXPECT_TRUE(grown) << "the program never read at the end of its input";
   return running.wait();
 }
 
 TEST_P(EndOfInputTest, InAGrowingFile) {
+  if (const char *why = missing(Feature::TracedReads))
+    GTEST_SKIP() << why;
   const EndOfInputCase &c = GetParam();
   ScratchDir dir;
   dir.write(kInput, c.before_the_end);
-  RunResult result = run_until_end_of_input_then_append(dir, c.after_the_end);
+  bool appended_at_the_end = false;
+  RunResult result = run_until_end_of_input_then_append(dir, c.after_the_end, appended_at_the_end);
+  if (!appended_at_the_end && WIFEXITED(result.status) &&
+      WEXITSTATUS(result.status) == kTracingRefused)
+    GTEST_SKIP() << "tracing a child process is not permitted here";
+  ASSERT_TRUE(appended_at_the_end)
+      << "the program never read at the end of its input: " << result.describe();
   expect_end_of_file(c, result, dir);
 }
 
@@ -624,6 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The interrupt's report cannot be written either: the run still exits 1.
 TEST(UnwritableReportTest, InterruptStillExitsWithStatusOne) {
+  if (const char *why = missing(Feature::InterruptWithErrorToClosedPipe))
+    GTEST_SKIP() << why;
   ScratchDir dir;
   write_numbered_pairs(dir, kManyPairs);
   RunOptions options;

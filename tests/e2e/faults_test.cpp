@@ -276,30 +276,30 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStreamsTest,
 // gone. Writing the report must neither end the run by SIGPIPE nor change
 // how it ends, whatever state SIGPIPE is in at start.
 
-enum class PipeSignal { Default, Blocked, PendingAndBlocked };
+enum class PipeSignalAtStart { Default, Blocked, PendingAndBlocked };
 
 // In the child.
-void standard_error_to_a_closed_pipe(PipeSignal state) {
+void standard_error_to_a_closed_pipe(PipeSignalAtStart state) {
   int ends[2];
   if (pipe(ends) != 0 || dup2(ends[1], 2) < 0)
     _exit(126);
   close(ends[0]);
   close(ends[1]);
   std::signal(SIGPIPE, SIG_DFL);
-  if (state == PipeSignal::Default)
+  if (state == PipeSignalAtStart::Default)
     return;
   sigset_t pipe_signal;
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
   sigprocmask(SIG_BLOCK, &pipe_signal, nullptr);
-  if (state == PipeSignal::PendingAndBlocked)
+  if (state == PipeSignalAtStart::PendingAndBlocked)
     raise(SIGPIPE);
 }
 
 struct UnwritableReportCase {
   const char *what;
   Program program;
-  PipeSignal pipe_signal;
+  PipeSignalAtStart pipe_signal;
 };
 
 void PrintTo(const UnwritableReportCase &c, std::ostream *out) { *out << c.what; }
@@ -335,15 +335,16 @@ TEST_P(UnwritableReportTest, EndsThroughAbortWithWholeRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnwritableReportTest,
-    testing::Values(
-        UnwritableReportCase{"powers, SIGPIPE default", Program::Powers, PipeSignal::Default},
-        UnwritableReportCase{"powers, SIGPIPE blocked", Program::Powers, PipeSignal::Blocked},
-        UnwritableReportCase{"powers, SIGPIPE pending", Program::Powers,
-                             PipeSignal::PendingAndBlocked},
-        UnwritableReportCase{"factorials, SIGPIPE default", Program::Factorials,
-                             PipeSignal::Default},
-        UnwritableReportCase{"factorials, SIGPIPE pending", Program::Factorials,
-                             PipeSignal::PendingAndBlocked}));
+    testing::Values(UnwritableReportCase{"powers, SIGPIPE default", Program::Powers,
+                                         PipeSignalAtStart::Default},
+                    UnwritableReportCase{"powers, SIGPIPE blocked", Program::Powers,
+                                         PipeSignalAtStart::Blocked},
+                    UnwritableReportCase{"powers, SIGPIPE pending", Program::Powers,
+                                         PipeSignalAtStart::PendingAndBlocked},
+                    UnwritableReportCase{"factorials, SIGPIPE default", Program::Factorials,
+                                         PipeSignalAtStart::Default},
+                    UnwritableReportCase{"factorials, SIGPIPE pending", Program::Factorials,
+                                         PipeSignalAtStart::PendingAndBlocked}));
 
 // ---------------------------------------------------------------------------
 // Something already at the output's name is never followed or changed.
@@ -652,12 +653,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The interrupt's report cannot be written either: the run still exits 1.
 TEST(UnwritableReportTest, InterruptStillExitsWithStatusOne) {
-  if (const char *why = missing(Feature::InterruptWithErrorToClosedPipe))
+  if (const char *why = missing(Feature::PipeSignal))
     GTEST_SKIP() << why;
   ScratchDir dir;
   write_numbered_pairs(dir, kManyPairs);
   RunOptions options;
-  options.in_child = [] { standard_error_to_a_closed_pipe(PipeSignal::Default); };
+  options.in_child = [] { standard_error_to_a_closed_pipe(PipeSignalAtStart::Default); };
   RunningProgram running(programs().powers, dir.path(), options);
   ASSERT_TRUE(wait_for_output(dir));
   ASSERT_EQ(kill(running.pid(), SIGINT), 0);

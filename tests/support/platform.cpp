@@ -87,9 +87,9 @@ const char *missing(Feature feature) {
   case Feature::ClosedStandardStreams:
     return "Wine puts descriptors of its own in place of closed standard streams, and what the "
            "program writes to standard error then reaches the Wine server, which hangs";
-  case Feature::InterruptWithErrorToClosedPipe:
-    return "under Wine, a SIGINT sent while standard error is a pipe without a reader does not "
-           "reach the program's handler: the run goes on to its end";
+  case Feature::PipeSignal:
+    return "Windows has no SIGPIPE; the interrupt under Wine is checked with standard error a "
+           "file";
   case Feature::TerminalAsInput:
     return "under Wine, a program whose input file is a terminal hangs";
   case Feature::TracedReads:

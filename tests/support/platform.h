@@ -38,9 +38,8 @@ enum class Feature {
   InheritedIgnoredInterrupt,
   // The program may be started with standard streams closed.
   ClosedStandardStreams,
-  // A SIGINT reaches the program's handler while its standard error is a
-  // pipe without a reader.
-  InterruptWithErrorToClosedPipe,
+  // A write to a pipe without a reader raises SIGPIPE.
+  PipeSignal,
   // A terminal may be the input file, read a line at a time.
   TerminalAsInput,
   // The program's reads of its input are system calls of the process the

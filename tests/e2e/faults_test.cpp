@@ -487,11 +487,13 @@ std::string descriptor_target(pid_t pid, std::uint64_t fd) {
 
 constexpr int kTracingRefused = 126;
 
+enum class Tracing { Appended, NeverAtTheEnd, Unavailable };
+
 // Traces the program's system calls until it reads at the end of its input,
 // then appends to the input and lets the program go on untraced. Whether the
 // program reads what was appended is then up to it alone: no timing decides.
 RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::string &appended,
-                                             bool &grown) {
+                                             Tracing &tracing) {
   RunOptions options;
   options.in_child = [] {
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
@@ -501,8 +503,8 @@ RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::s
   const pid_t pid = running.pid();
   const std::string input = std::filesystem::canonical(dir.file(kInput)).string();
   bool started = false, reading_input = false;
-  grown = false;
-  while (!grown) {
+  tracing = Tracing::NeverAtTheEnd;
+  while (tracing == Tracing::NeverAtTheEnd) {
     siginfo_t info{};
     // Only peeks, so that an end is left for wait() to collect.
     if (waitid(P_PID, pid, &info, WEXITED | WSTOPPED | WNOWAIT) != 0 ||
@@ -517,13 +519,18 @@ RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::s
       started = true;
     } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
       __ptrace_syscall_info call{};
-      ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call);
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) <= 0) { // Linux before 5.3
+        ptrace(PTRACE_DETACH, pid, nullptr, 0);
+        tracing = Tracing::Unavailable;
+        break;
+      }
       if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
         reading_input = (call.entry.nr == SYS_read || call.entry.nr == SYS_pread64) &&
                         descriptor_target(pid, call.entry.args[0]) == input;
       } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && reading_input && call.exit.rval == 0) {
         std::ofstream(dir.file(kInput), std::ios::binary | std::ios::app) << appended;
-        grown = ptrace(PTRACE_DETACH, pid, nullptr, 0) == 0;
+        if (ptrace(PTRACE_DETACH, pid, nullptr, 0) == 0)
+          tracing = Tracing::Appended;
         continue;
       }
     } else if (status >> 16 == 0) { // a signal, not an event of the tracing
@@ -531,7 +538,11 @@ RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::s
     }
     ptrace(PTRACE_SYSCALL, pid, nullptr, pass_on);
   }
-  return running.wait();
+  RunResult result = running.wait();
+  if (tracing == Tracing::NeverAtTheEnd && WIFEXITED(result.status) &&
+      WEXITSTATUS(result.status) == kTracingRefused)
+    tracing = Tracing::Unavailable;
+  return result;
 }
 
 TEST_P(EndOfInputTest, InAGrowingFile) {
@@ -540,12 +551,11 @@ TEST_P(EndOfInputTest, InAGrowingFile) {
   const EndOfInputCase &c = GetParam();
   ScratchDir dir;
   dir.write(kInput, c.before_the_end);
-  bool appended_at_the_end = false;
-  RunResult result = run_until_end_of_input_then_append(dir, c.after_the_end, appended_at_the_end);
-  if (!appended_at_the_end && WIFEXITED(result.status) &&
-      WEXITSTATUS(result.status) == kTracingRefused)
-    GTEST_SKIP() << "tracing a child process is not permitted here";
-  ASSERT_TRUE(appended_at_the_end)
+  Tracing tracing = Tracing::NeverAtTheEnd;
+  RunResult result = run_until_end_of_input_then_append(dir, c.after_the_end, tracing);
+  if (tracing == Tracing::Unavailable)
+    GTEST_SKIP() << "a child's system calls cannot be traced here";
+  ASSERT_EQ(tracing, Tracing::Appended)
       << "the program never read at the end of its input: " << result.describe();
   expect_end_of_file(c, result, dir);
 }

@@ -98,6 +98,19 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 void put_pair(char *out, std::uint32_t pair) { std::memcpy(out, kDigitPairs + 2 * pair, 2); }
+
+// The nine digits of value, 100000000 to 999999999: value / 10^8 as a
+// fixed-point fraction of 32 bits, from which each multiplication by 100
+// lifts the next two digits, with no division. The multiplier, one above
+// 2^57 / 10^8 rounded up, is exact for every nine-digit value.
+void put_nine_digits(std::uint32_t value, char *out) {
+  std::uint64_t fraction = (static_cast<std::uint64_t>(value) * 1441151882u) >> 25;
+  out[0] = static_cast<char>('0' + (fraction >> 32));
+  for (int i = 1; i < 9; i += 2) {
+    fraction = (fraction & 0xffffffffu) * 100;
+    put_pair(out + i, static_cast<std::uint32_t>(fraction >> 32));
+  }
+}
 } // namespace
 
 NineDigits round_to_nine_digits(float magnitude) {
@@ -141,39 +154,20 @@ std::size_t general9(float magnitude, char *out) {
   const NineDigits rounded = round_to_nine_digits(magnitude);
   // The nine digits, and room after them for copies of a fixed length.
   char digits[9 + 8] = {};
-  std::uint32_t rest = rounded.digits % 100000000;
-  digits[0] = static_cast<char>('0' + rounded.digits / 100000000);
-  put_pair(digits + 1, rest / 1000000);
-  put_pair(digits + 3, rest / 10000 % 100);
-  put_pair(digits + 5, rest / 100 % 100);
-  put_pair(digits + 7, rest % 100);
-
-  // Significant digits once trailing zeros are dropped.
+  put_nine_digits(rounded.digits, digits);
+  // Significant digits once trailing zeros are dropped; the first is never
+  // a zero.
   int kept = 9;
-  if (rest == 0) {
-    kept = 1;
-  } else {
-    if (rest % 10000 == 0) {
-      kept -= 4;
-      rest /= 10000;
-    }
-    if (rest % 100 == 0) {
-      kept -= 2;
-      rest /= 100;
-    }
-    if (rest % 10 == 0)
-      kept -= 1;
-  }
+  while (digits[kept - 1] == '0')
+    --kept;
 
   const int exponent = rounded.exponent;
   if (exponent >= 0 && exponent <= 8) {
     const int whole = exponent + 1;
     std::memcpy(out, digits, 9);
-    if (kept <= whole)
-      return static_cast<std::size_t>(whole);
     out[whole] = '.';
     std::memcpy(out + whole + 1, digits + whole, 8);
-    return static_cast<std::size_t>(kept + 1);
+    return static_cast<std::size_t>((kept > whole ? kept : whole) + 1);
   }
   if (exponent < 0 && exponent >= -4) {
     const int zeros = -exponent - 1;
@@ -182,12 +176,9 @@ std::size_t general9(float magnitude, char *out) {
     return static_cast<std::size_t>(2 + zeros + kept);
   }
   out[0] = digits[0];
-  std::size_t length = 1;
-  if (kept > 1) {
-    out[1] = '.';
-    std::memcpy(out + 2, digits + 1, 8);
-    length = static_cast<std::size_t>(kept + 1);
-  }
+  out[1] = '.';
+  std::memcpy(out + 2, digits + 1, 8);
+  const std::size_t length = static_cast<std::size_t>(kept + 1);
   out[length] = 'E';
   out[length + 1] = exponent < 0 ? '-' : '+';
   // Single precision needs two exponent digits at most.

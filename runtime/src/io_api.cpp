@@ -61,7 +61,7 @@ void write_out(const char *context) {
   record.clear();
 }
 
-void read_item(ftnint type, char *address) {
+[[gnu::flatten]] void read_item(ftnint type, char *address) {
   ListError error;
   if (type == TYINT) {
     std::int32_t value;
@@ -79,20 +79,21 @@ void read_item(ftnint type, char *address) {
 }
 
 void write_item(ftnint type, const char *address) {
-  char text[rt::kMaxItemLength];
+  rt::RecordText &record = transfer.record;
+  if (!record.has_room())
+    write_out("list out");
+  char *slot = record.item_slot();
   std::size_t length;
   if (type == TYINT) {
     std::int32_t value;
     std::memcpy(&value, address, sizeof value);
-    length = rt::format_integer(value, text);
+    length = rt::format_integer(value, slot);
   } else {
     float value;
     std::memcpy(&value, address, sizeof value);
-    length = rt::format_real(value, text);
+    length = rt::format_real(value, slot);
   }
-  if (!transfer.record.has_room())
-    write_out("list out");
-  transfer.record.add_item(text, length);
+  record.add_item(length);
 }
 
 } // namespace

@@ -52,12 +52,14 @@ bool RecordText::has_room() const {
   return length_ + kMaxItemLength + 2 * sys::kRecordEnd.size() <= kCapacity;
 }
 
-void RecordText::add_item(const char *item, std::size_t item_length) {
+void RecordText::add_item(std::size_t item_length) {
   if (column_ > 0 && column_ + item_length > kLineLength) {
+    // The item moves up past the line end that goes before it.
+    char *item = text_ + length_;
+    std::memmove(item + sys::kRecordEnd.size(), item, item_length);
     end_record();
     column_ = 0;
   }
-  std::memcpy(text_ + length_, item, item_length);
   length_ += item_length;
   column_ += item_length;
 }

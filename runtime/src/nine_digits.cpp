@@ -12,7 +12,9 @@ constexpr std::uint64_t kLowestNine = 100000000;
 constexpr std::uint64_t kLowestTen = 1000000000;
 // The smallest subnormal, 1.4E-45, takes the most: 10^53.
 constexpr int kMostScale = 53;
-// Up to 5^44, a power times a 24-bit significand fits in 128 bits.
+// Up to 5^17, a power times a 24-bit significand fits in 64 bits; up to
+// 5^44, in 128 bits.
+constexpr int kMostWordScale = 17;
 constexpr int kMostNarrowScale = 44;
 
 constexpr auto kPowersOfFive = [] {
@@ -28,10 +30,10 @@ constexpr auto kPowersOfFive = [] {
 // What was cut off below the last digit kept, against half a unit of it.
 enum class Dropped { Nothing, BelowHalf, Half, AboveHalf };
 
-Dropped compare_with_half(Wide rest, Wide unit) {
+template <typename Word> Dropped compare_with_half(Word rest, Word unit) {
   if (rest == 0)
     return Dropped::Nothing;
-  const Wide twice = rest * 2;
+  const Word twice = rest * 2;
   return twice < unit ? Dropped::BelowHalf : twice == unit ? Dropped::Half : Dropped::AboveHalf;
 }
 
@@ -40,17 +42,24 @@ struct Scaled {
   Dropped dropped;
 };
 
+// significand * 2^shift * 5^scale in a Word that holds the product.
+template <typename Word> Scaled shift_product(std::uint64_t significand, int shift, int scale) {
+  const Word product = significand * static_cast<Word>(kPowersOfFive.power[scale]);
+  if (shift >= 0)
+    return {static_cast<std::uint64_t>(product << shift), Dropped::Nothing};
+  const Word unit = static_cast<Word>(1) << -shift;
+  return {static_cast<std::uint64_t>(product >> -shift),
+          compare_with_half(product & (unit - 1), unit)};
+}
+
 // significand * 2^binary * 10^scale, for scale > 0.
 Scaled scale_up(std::uint64_t significand, int binary, int scale) {
   const int shift = binary + scale;
-  if (scale <= kMostNarrowScale) {
-    const Wide product = significand * kPowersOfFive.power[scale];
-    if (shift >= 0)
-      return {static_cast<std::uint64_t>(product << shift), Dropped::Nothing};
-    const Wide unit = static_cast<Wide>(1) << -shift;
-    return {static_cast<std::uint64_t>(product >> -shift),
-            compare_with_half(product & (unit - 1), unit)};
-  }
+  // A narrower word spares the wider shifts; most magnitudes need no more.
+  if (scale <= kMostWordScale)
+    return shift_product<std::uint64_t>(significand, shift, scale);
+  if (scale <= kMostNarrowScale)
+    return shift_product<Wide>(significand, shift, scale);
   // The smallest magnitudes: a 192-bit product, of which more than the low
   // 64 bits are always shifted out.
   const Wide power = kPowersOfFive.power[scale];

@@ -164,6 +164,10 @@ std::uint32_t factor_value(const NumberText &number) {
       return ListError::InvalidInteger;
     c = scan_digits(scan, scan.get(), number, true, any_digit);
   }
+  // Most numbers end here; none of the forms below begins with a byte
+  // that ends a value.
+  if (any_digit && ends_value(c)) [[likely]]
+    return end_of_value(scan, c);
   // A factor is unsigned digits alone; a second '*' is no number at all.
   if (c == '*') [[unlikely]]
     return had_factor ? ListError::InvalidNumber : ListError::BadRepetitionCount;

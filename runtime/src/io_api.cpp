@@ -48,7 +48,7 @@ void begin_transfer(const cilist *control, bool reading) {
 
 // Writes out the text built so far. A failure takes back what this WRITE
 // put in a file of the run-time's own, so that no record is left in part.
-void write_out(const char *context) {
+[[gnu::always_inline]] inline void write_out(const char *context) {
   rt::Unit &unit = *transfer.unit;
   rt::RecordText &record = transfer.record;
   int error = rt::sys::write_all(unit.fd, record.text(), record.length());

@@ -111,6 +111,11 @@ def first_difference(a, b):
     return None
 
 
+def paired_ratio(ours, theirs):
+    """Median over the repetitions of our run's wall time over theirs."""
+    return statistics.median(a.wall / b.wall for a, b in zip(ours, theirs))
+
+
 def median_sample(samples):
     return Sample(statistics.median(s.wall for s in samples),
                   statistics.median(s.user for s in samples),
@@ -201,7 +206,12 @@ def measure_size(pairs, args, powers, reference, floor, floor_load):
             samples[program.name].append(sample)
             if not args.keep:
                 shutil.rmtree(directory)
-    return {name: median_sample(s) for name, s in samples.items()}, notes
+    medians = {name: median_sample(s) for name, s in samples.items()}
+    # Each run of powers over the floor's run of the same repetition, so
+    # that load drifting between repetitions touches both sides alike.
+    medians["powers"].wall_over_floor = paired_ratio(samples["powers"],
+                                                     samples[floor_run.name])
+    return medians, notes
 
 
 def print_table(results, sizes, reference_name):
@@ -235,10 +245,11 @@ def check_targets(results, sizes, reference_name):
     ref = rows.get(reference_name)
     print(f"Targets on {top} pairs:")
 
-    limit = WALL_OVER_FLOOR * floor.wall
-    print(f"  {verdict(powers.wall <= limit)}  wall <= {WALL_OVER_FLOOR} x floor: "
-          f"{powers.wall * 1e3:.2f} ms vs limit {limit * 1e3:.2f} ms "
-          f"({powers.wall / floor.wall:.3f} x floor)")
+    paired = powers.wall_over_floor
+    print(f"  {verdict(paired <= WALL_OVER_FLOOR)}  wall <= {WALL_OVER_FLOOR} x floor: "
+          f"{paired:.3f} x floor, the median of the runs' paired ratios "
+          f"(medians {powers.wall * 1e3:.2f} ms and {floor.wall * 1e3:.2f} ms: "
+          f"{powers.wall / floor.wall:.3f})")
 
     beyond = powers.user - floor.user
     if ref:

@@ -72,6 +72,9 @@ std::string shown(const Outcome &outcome) {
 
 testing::AssertionResult agree(const std::vector<Provoked> &provoked, Outcome ours,
                                Outcome reference) {
+  // A Windows build's records compare in the POSIX build's spelling.
+  if (ours.output)
+    ours.output = testing_support::posix_records(*ours.output);
   conformance::normalise(provoked, ours, reference);
   if (ours.ending == reference.ending && ours.output == reference.output &&
       ours.report == reference.report)

@@ -130,9 +130,10 @@ TEST(DecimalCorpusTest, PowersReadsEveryRealAsItsDoubleRoundedToFloat) {
   dir.write("PotenciasEntrada.txt", input);
   testing_support::RunResult result = testing_support::run_program(programs().powers, dir.path());
   ASSERT_EQ(result.ending, Ending::Success) << result.describe();
-  std::string output = dir.read("PotenciasSaida.txt").value_or("");
+  // A Windows build's records compare in the POSIX build's spelling.
+  std::string output = testing_support::posix_records(dir.read("PotenciasSaida.txt").value_or(""));
 
-  const std::string line_end = testing_support::records("\n");
+  const std::string line_end = "\n";
   std::size_t position = 0;
   int wrong = 0;
   for (const Decimal &real : reals) {
@@ -140,7 +141,7 @@ TEST(DecimalCorpusTest, PowersReadsEveryRealAsItsDoubleRoundedToFloat) {
     ASSERT_NE(end, std::string::npos) << "no record for " << real.where << " " << real.text;
     std::string record = output.substr(position, end + line_end.size() - position);
     position = end + line_end.size();
-    std::string expected = testing_support::records(real_record(static_cast<float>(real.value)));
+    std::string expected = real_record(static_cast<float>(real.value));
     if (record != expected && ++wrong <= 10)
       ADD_FAILURE() << real.where << ": " << real.text << " read as \"" << record
                     << "\", expected \"" << expected << "\"";

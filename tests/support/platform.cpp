@@ -1,7 +1,10 @@
 #include "platform.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <sys/wait.h>
 
 #include "program_run.h"
@@ -38,6 +41,54 @@ std::string windows_record(const std::string &record) {
   return record;
 }
 
+// msvcrt's spelling of a real's magnitude in glibc's: "1.#INF" as "INF",
+// an exponent of three digits ("E+010") as one of two at least.
+std::string posix_magnitude(std::string magnitude) {
+  if (magnitude == "1.#INF")
+    return "INF";
+  std::size_t exponent = magnitude.find('E');
+  if (exponent != std::string::npos && magnitude.size() == exponent + 5 &&
+      magnitude[exponent + 2] == '0')
+    magnitude.erase(exponent + 2, 1);
+  return magnitude;
+}
+
+// glibc's record of value, as the POSIX build writes it: "%.9G", and a
+// point before the exponent or at the end when the digits have none.
+std::string posix_magnitude_of(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9G", static_cast<double>(value));
+  std::string magnitude = text;
+  if (magnitude.find('.') == std::string::npos && magnitude != "INF")
+    magnitude.insert(std::min(magnitude.find('E'), magnitude.size()), ".");
+  return magnitude;
+}
+
+// Whether value lies exactly halfway between two numbers of nine
+// significant digits. glibc writes every digit of a double exactly.
+bool is_ninth_digit_tie(float value) {
+  char digits[160];
+  std::snprintf(digits, sizeof digits, "%.140E", static_cast<double>(value));
+  std::string_view text = digits;
+  // "d." and eight more digits, then the tenth.
+  constexpr std::size_t kTenth = 10;
+  std::string_view below = text.substr(kTenth + 1, text.find('E') - kTenth - 1);
+  return text[kTenth] == '5' && below.find_first_not_of('0') == std::string_view::npos;
+}
+
+std::string posix_record(const std::string &record) {
+  if (record.size() <= kMagnitudeStart)
+    return record;
+  std::string magnitude = posix_magnitude(record.substr(kMagnitudeStart));
+  if (magnitude != "INF" && magnitude.find('.') != std::string::npos) {
+    float value = std::strtof(magnitude.c_str(), nullptr);
+    std::string even = posix_magnitude_of(value);
+    if (even != magnitude && is_ninth_digit_tie(value))
+      magnitude = even;
+  }
+  return record.substr(0, kMagnitudeStart) + magnitude;
+}
+
 } // namespace
 
 std::string records(const std::string &text) {
@@ -50,8 +101,18 @@ std::string records(const std::string &text) {
   return converted + windows_record(text.substr(start));
 }
 
-std::string report_lines(const std::string &text) {
+std::string posix_records(const std::string &output) {
   if (!windows())
+    return output;
+  std::string converted;
+  std::size_t start = 0;
+  for (std::size_t end; (end = output.find("\r\n", start)) != std::string::npos; start = end + 2)
+    converted += posix_record(output.substr(start, end - start)) + "\n";
+  return converted + output.substr(start);
+}
+
+std::string report_lines(const std::string &text, Platform platform) {
+  if (platform != Platform::Windows)
     return text;
   std::string converted;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -64,11 +125,13 @@ std::string report_lines(const std::string &text) {
   return converted;
 }
 
-bool is_abnormal_end(int status) {
-  if (windows())
+bool is_abnormal_end(int status, Platform platform) {
+  if (platform == Platform::Windows)
     return WIFEXITED(status) && WEXITSTATUS(status) == 3;
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT;
 }
+
+bool input_ends_at_ctrl_z() { return windows(); }
 
 const char *missing(Feature feature) {
   if (!windows())

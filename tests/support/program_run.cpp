@@ -46,8 +46,18 @@ std::string contents(int fd) {
   return read_to_end(fd);
 }
 
-Ending classify(int status) {
-  if (is_abnormal_end(status))
+// The reference programs are built for this machine and run natively; the
+// launcher and the platform are those of the programs under test.
+bool is_reference(const std::string &program) {
+  return program == the_programs.powers_reference || program == the_programs.factorials_reference;
+}
+
+Platform platform_of(const std::string &program) {
+  return is_reference(program) ? Platform::Posix : the_programs.platform;
+}
+
+Ending classify(int status, Platform platform) {
+  if (is_abnormal_end(status, platform))
     return Ending::Abnormal;
   if (WIFEXITED(status))
     return WEXITSTATUS(status) == 0   ? Ending::Success
@@ -58,7 +68,9 @@ Ending classify(int status) {
 
 pid_t start(const std::string &program, const std::string &directory, const RunOptions &options,
             int error_fd, int output_fd, int input_fd) {
-  std::vector<std::string> command = the_programs.launcher;
+  std::vector<std::string> command;
+  if (!is_reference(program))
+    command = the_programs.launcher;
   command.push_back(program);
   std::vector<char *> argv;
   for (std::string &word : command)
@@ -176,7 +188,8 @@ RunResult run_program(const std::string &program, const std::string &directory,
 }
 
 RunningProgram::RunningProgram(const std::string &program, const std::string &directory,
-                               const RunOptions &options) {
+                               const RunOptions &options)
+    : platform_(platform_of(program)) {
   // Output goes to unlinked files, so that a test may signal the program
   // while it runs without a pipe filling up.
   error_file_ = anonymous_file();
@@ -223,8 +236,8 @@ RunResult RunningProgram::wait() {
   if (error_pipe_ < 0)
     result.standard_error = contents(error_file_);
   result.standard_output = contents(output_file_);
-  result.ending = classify(result.status);
-  result.standard_error = report_lines(result.standard_error);
+  result.ending = classify(result.status, platform_);
+  result.standard_error = report_lines(result.standard_error, platform_);
   return result;
 }
 

@@ -67,6 +67,7 @@ struct Programs {
   std::string factorials;
   std::string powers_reference; // empty: no reference build
   std::string factorials_reference;
+  // Both for the programs under test only; the references run natively.
   std::vector<std::string> launcher; // e.g. an emulator
   Platform platform = Platform::Posix;
 };
@@ -90,6 +91,7 @@ private:
   int error_file_ = -1;
   int output_file_ = -1;
   int error_pipe_ = -1;
+  Platform platform_;
 };
 
 } // namespace testing_support

@@ -111,7 +111,17 @@ std::string posix_records(const std::string &output) {
   return converted + output.substr(start);
 }
 
+// qemu-user's own line under the report when the program it runs ends
+// through a signal.
+constexpr std::string_view kQemuSignalLine = "qemu: uncaught target signal ";
+
 std::string report_lines(const std::string &text, Platform platform) {
+  if (platform == Platform::Qemu) {
+    std::size_t line = text.find(kQemuSignalLine);
+    if (line != std::string::npos && (line == 0 || text[line - 1] == '\n') &&
+        text.find('\n', line) == text.size() - 1)
+      return text.substr(0, line);
+  }
   if (platform != Platform::Windows)
     return text;
   std::string converted;

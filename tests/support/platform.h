@@ -1,7 +1,7 @@
 // What the end-to-end tests expect of the platform the programs were built
 // for: how its files and reports end their lines, how its C library spells
 // reals, how an abnormal end shows, and what it cannot do. The programs run
-// natively, through an emulator (qemu-user), or as Windows programs under
+// natively, under qemu-user (--platform=qemu), or as Windows programs under
 // Wine (--platform=windows).
 #ifndef TESTS_PLATFORM_H
 #define TESTS_PLATFORM_H
@@ -10,7 +10,12 @@
 
 namespace testing_support {
 
-enum class Platform { Posix, Windows };
+enum class Platform {
+  Posix,
+  // Linux programs of another processor under qemu-user.
+  Qemu,
+  Windows,
+};
 
 // Turns an expectation written as the programs write it on POSIX ("\n"
 // ending each record, glibc's "%.9G") into the platform's bytes.

@@ -174,9 +174,14 @@ void parse_program_arguments(int argc, char **argv) {
     else if (auto word = value("--launcher="))
       the_programs.launcher.push_back(*word);
     else if (auto platform = value("--platform=")) {
-      if (*platform != "windows" && *platform != "posix")
-        throw std::invalid_argument("--platform= takes windows or posix");
-      the_programs.platform = *platform == "windows" ? Platform::Windows : Platform::Posix;
+      if (*platform == "posix")
+        the_programs.platform = Platform::Posix;
+      else if (*platform == "qemu")
+        the_programs.platform = Platform::Qemu;
+      else if (*platform == "windows")
+        the_programs.platform = Platform::Windows;
+      else
+        throw std::invalid_argument("--platform= takes posix, qemu or windows");
     }
   }
 }

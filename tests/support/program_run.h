@@ -59,7 +59,7 @@ struct RunOptions {
 
 // The programs under test and how to start them: set by the test main from
 // its command line (--powers=PATH --factorials=PATH [--launcher=CMD]...
-// [--platform=windows]), and for the conformance test the same sources
+// [--platform=qemu|windows]), and for the conformance test the same sources
 // built against the system's libf2c (--powers-reference=PATH
 // --factorials-reference=PATH).
 struct Programs {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever of the build and test tools is
 # missing. Usage: install-deps.sh [SET]...
-#   build           the native compiler and build tools (always)
+#   build           the native compiler, build tools and fast_float (always)
 #   test            the native test suite's tools
 #   fuzz            clang with libFuzzer and the sanitizers' run-times
 #   windows-x86_64  the cross compiler for 64-bit Windows and Wine's 64-bit
@@ -15,7 +15,7 @@
 # The i386 packages need dpkg's i386 architecture, added when missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build)
+packages=(g++ cmake ninja-build libfast-float-dev)
 for wanted in "$@"; do
   case "$wanted" in
   build) ;;

@@ -1,15 +1,12 @@
 #include "system.h"
 
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "nine_digits.h"
 #include "signal_numbers.h"
 
 namespace rt::sys {
@@ -76,6 +73,27 @@ int write_all(int fd, const char *data, std::size_t length) {
   return 0;
 }
 
+namespace {
+// sigaction, not signal(): this runs inside signal handlers too.
+bool set_action(int number, void (*handler)(int), struct sigaction *previous = nullptr) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  return ::sigaction(number, &action, previous) == 0;
+}
+} // namespace
+
+int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
+  // Ignored for this write only. A SIGPIPE that the starter blocked is at
+  // most left pending and blocked, so the process still ends as it would.
+  struct sigaction previous;
+  const bool ignored = set_action(SIGPIPE, SIG_IGN, &previous);
+  int error = write_all(fd, data, length);
+  if (ignored)
+    ::sigaction(SIGPIPE, &previous, nullptr);
+  return error;
+}
+
 void truncate_to(int fd, long long length) {
   while (::ftruncate(fd, static_cast<off_t>(length)) < 0 && errno == EINTR) {
   }
@@ -103,41 +121,15 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
       current.sa_handler == SIG_IGN)
     return;
   handlers[static_cast<int>(signal)] = handler;
-  struct sigaction action = {};
-  action.sa_handler = dispatch;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(number, &action, nullptr);
+  set_action(number, dispatch);
 }
 
-// sigaction, not signal(): this runs inside signal handlers too.
-void restore_default_action(Signal signal) {
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal_number(signal), &action, nullptr);
-}
+void restore_default_action(Signal signal) { set_action(signal_number(signal), SIG_DFL); }
+
+void fail_writes_past_size_limit() { set_action(SIGXFSZ, SIG_IGN); }
 
 void call_at_exit(void (*handler)()) { std::atexit(handler); }
 
 const std::string_view kRecordEnd = "\n";
-
-std::size_t format_general9(double value, char *buffer) {
-  // Every real written is a float widened: glibc's printf rounds its nine
-  // digits exactly and lays them out as ISO C says, which general9 does at
-  // a third of the cost.
-  if (value > 0 && value <= std::numeric_limits<float>::max()) {
-    const float narrow = static_cast<float>(value);
-    if (static_cast<double>(narrow) == value)
-      return general9(narrow, buffer);
-  }
-  // to_chars with a precision is printf's "%.9g" in the C locale, without
-  // printf's cost; upper case makes it "%.9G".
-  auto result = std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 9);
-  std::size_t length = static_cast<std::size_t>(result.ptr - buffer);
-  for (std::size_t i = 0; i < length; ++i)
-    if (buffer[i] >= 'a' && buffer[i] <= 'z')
-      buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
-  return length;
-}
 
 } // namespace rt::sys

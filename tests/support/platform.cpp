@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/wait.h>
 
+#include "printf_oracle.h"
 #include "program_run.h"
 
 namespace testing_support {
@@ -53,17 +54,6 @@ std::string posix_magnitude(std::string magnitude) {
   return magnitude;
 }
 
-// glibc's record of value, as the POSIX build writes it: "%.9G", and a
-// point before the exponent or at the end when the digits have none.
-std::string posix_magnitude_of(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9G", static_cast<double>(value));
-  std::string magnitude = text;
-  if (magnitude.find('.') == std::string::npos && magnitude != "INF")
-    magnitude.insert(std::min(magnitude.find('E'), magnitude.size()), ".");
-  return magnitude;
-}
-
 // Whether value lies exactly halfway between two numbers of nine
 // significant digits. glibc writes every digit of a double exactly.
 bool is_ninth_digit_tie(float value) {
@@ -82,7 +72,7 @@ std::string posix_record(const std::string &record) {
   std::string magnitude = posix_magnitude(record.substr(kMagnitudeStart));
   if (magnitude != "INF" && magnitude.find('.') != std::string::npos) {
     float value = std::strtof(magnitude.c_str(), nullptr);
-    std::string even = posix_magnitude_of(value);
+    std::string even = expected_real_item(value).substr(kMagnitudeStart);
     if (even != magnitude && is_ninth_digit_tie(value))
       magnitude = even;
   }
@@ -160,6 +150,13 @@ const char *missing(Feature feature) {
   case Feature::ClosedStandardStreams:
     return "Wine puts descriptors of its own in place of closed standard streams, and what the "
            "program writes to standard error then reaches the Wine server, which hangs";
+  case Feature::PipeSignal:
+    return "Windows has no SIGPIPE; the interrupt under Wine is checked with standard error a "
+           "file";
+  case Feature::TerminalAsInput:
+    return "under Wine, a program whose input file is a terminal hangs";
+  case Feature::TracedReads:
+    return "under Wine, the process the test starts and traces shows no read of the input";
   }
   return nullptr;
 }

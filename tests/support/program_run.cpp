@@ -46,14 +46,16 @@ std::string contents(int fd) {
   return read_to_end(fd);
 }
 
-// The reference programs are built for this machine and run natively; the
-// launcher and the platform are those of the programs under test.
-bool is_reference(const std::string &program) {
-  return program == the_programs.powers_reference || program == the_programs.factorials_reference;
+// The reference programs and the native powers are built for this machine
+// and run natively; the launcher and the platform are those of the programs
+// under test.
+bool runs_natively(const std::string &program) {
+  return program == the_programs.powers_reference || program == the_programs.factorials_reference ||
+         program == the_programs.powers_native;
 }
 
 Platform platform_of(const std::string &program) {
-  return is_reference(program) ? Platform::Posix : the_programs.platform;
+  return runs_natively(program) ? Platform::Posix : the_programs.platform;
 }
 
 Ending classify(int status, Platform platform) {
@@ -69,7 +71,7 @@ Ending classify(int status, Platform platform) {
 pid_t start(const std::string &program, const std::string &directory, const RunOptions &options,
             int error_fd, int output_fd, int input_fd) {
   std::vector<std::string> command;
-  if (!is_reference(program))
+  if (!runs_natively(program))
     command = the_programs.launcher;
   command.push_back(program);
   std::vector<char *> argv;
@@ -171,6 +173,8 @@ void parse_program_arguments(int argc, char **argv) {
       the_programs.powers_reference = std::filesystem::absolute(*path).string();
     else if (auto path = value("--factorials-reference="))
       the_programs.factorials_reference = std::filesystem::absolute(*path).string();
+    else if (auto path = value("--powers-native="))
+      the_programs.powers_native = std::filesystem::absolute(*path).string();
     else if (auto word = value("--launcher="))
       the_programs.launcher.push_back(*word);
     else if (auto platform = value("--platform=")) {

@@ -61,13 +61,16 @@ struct RunOptions {
 // its command line (--powers=PATH --factorials=PATH [--launcher=CMD]...
 // [--platform=qemu|windows]), and for the conformance test the same sources
 // built against the system's libf2c (--powers-reference=PATH
-// --factorials-reference=PATH).
+// --factorials-reference=PATH) and, for a cross build, the native build's
+// powers (--powers-native=PATH).
 struct Programs {
   std::string powers;
   std::string factorials;
   std::string powers_reference; // empty: no reference build
   std::string factorials_reference;
-  // Both for the programs under test only; the references run natively.
+  std::string powers_native; // empty: not a cross build
+  // Both for the programs under test only; the references and the native
+  // powers run natively.
   std::vector<std::string> launcher; // e.g. an emulator
   Platform platform = Platform::Posix;
 };

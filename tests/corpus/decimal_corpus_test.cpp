@@ -126,7 +126,8 @@ TEST(DecimalCorpusTest, PowersReadsEveryRealAsItsDoubleRoundedToFloat) {
     ASSERT_NE(end, std::string::npos) << "no record for " << real.where << " " << real.text;
     std::string record = output.substr(position, end + line_end.size() - position);
     position = end + line_end.size();
-    std::string expected = testing_support::expected_real_item(static_cast<float>(real.value)) + "\n";
+    std::string expected =
+        testing_support::expected_real_item(static_cast<float>(real.value)) + "\n";
     if (record != expected && ++wrong <= 10)
       ADD_FAILURE() << real.where << ": " << real.text << " read as \"" << record
                     << "\", expected \"" << expected << "\"";

@@ -79,26 +79,26 @@ std::string posix_record(const std::string &record) {
   return record.substr(0, kMagnitudeStart) + magnitude;
 }
 
+// Each record of text, ended by from, made another by convert and ended by
+// to; what follows the last end is converted too.
+std::string convert_records(const std::string &text, std::string_view from, std::string_view to,
+                            std::string (*convert)(const std::string &)) {
+  std::string converted;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(from, start)) != std::string::npos;
+       start = end + from.size())
+    converted.append(convert(text.substr(start, end - start))).append(to);
+  return converted + convert(text.substr(start));
+}
+
 } // namespace
 
 std::string records(const std::string &text) {
-  if (!windows())
-    return text;
-  std::string converted;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    converted += windows_record(text.substr(start, end - start)) + "\r\n";
-  return converted + windows_record(text.substr(start));
+  return windows() ? convert_records(text, "\n", "\r\n", windows_record) : text;
 }
 
 std::string posix_records(const std::string &output) {
-  if (!windows())
-    return output;
-  std::string converted;
-  std::size_t start = 0;
-  for (std::size_t end; (end = output.find("\r\n", start)) != std::string::npos; start = end + 2)
-    converted += posix_record(output.substr(start, end - start)) + "\n";
-  return converted + output.substr(start);
+  return windows() ? convert_records(output, "\r\n", "\n", posix_record) : output;
 }
 
 // qemu-user's own line under the report when the program it runs ends

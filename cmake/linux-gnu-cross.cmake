@@ -5,13 +5,7 @@ set(CMAKE_SYSTEM_NAME Linux)
 find_program(CMAKE_C_COMPILER NAMES ${CROSS_TRIPLE}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${CROSS_TRIPLE}-g++ REQUIRED)
 
-# Debian's cross compilers keep the target's libraries here.
-set(CROSS_SYSROOT /usr/${CROSS_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH ${CROSS_SYSROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-sysroot.cmake)
 
 # qemu-user runs the programs with the target's libraries from the sysroot.
 if(CROSS_EMULATOR)

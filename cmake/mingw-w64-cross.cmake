@@ -1,4 +1,4 @@
-# What both Windows toolchain files share; they set MINGW_TRIPLE and
+# What both Windows toolchain files share; they set CROSS_TRIPLE and
 # WINE_LOADER_NAME first.
 set(CMAKE_SYSTEM_NAME Windows)
 
@@ -6,15 +6,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 # update-alternatives choice cannot switch it: GCC 12's win32 variant has no
 # std::mutex, std::thread or std::condition_variable, which GoogleTest needs.
 # Its libwinpthread is linked statically by -static below.
-find_program(CMAKE_C_COMPILER NAMES ${MINGW_TRIPLE}-gcc-posix REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${MINGW_TRIPLE}-g++-posix REQUIRED)
-find_program(CMAKE_RC_COMPILER NAMES ${MINGW_TRIPLE}-windres)
+find_program(CMAKE_C_COMPILER NAMES ${CROSS_TRIPLE}-gcc-posix REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${CROSS_TRIPLE}-g++-posix REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${CROSS_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-sysroot.cmake)
 
 # Fully static: the .exe files then import only system DLLs
 # (KERNEL32.dll and msvcrt.dll), never libstdc++-6.dll, libgcc_s_*.dll or

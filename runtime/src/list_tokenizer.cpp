@@ -58,25 +58,23 @@ private:
     return c;
   any_digit = true;
   std::uint64_t leading = number.leading;
-  int digit_count = number.digit_count;
   std::int64_t taken = 0;
-  while (digit_count < NumberText::kLeadingDigits) {
-    // Leading zeros leave the integer at zero and are not counted.
+  // Leading zeros leave the integer at zero and so are not counted.
+  while (leading < NumberText::kLeadingRoom) {
     leading = leading * 10 + static_cast<unsigned>(c - '0');
-    digit_count += leading != 0;
     ++taken;
     c = scan.get();
     if (!is_digit(c))
       break;
   }
   number.leading = leading;
-  number.digit_count = digit_count;
   if (after_point)
     number.scale -= taken;
 
+  constexpr int kTrailingRoom = NumberText::kMaxDigits - NumberText::kLeadingDigits;
   for (; is_digit(c); c = scan.get()) {
-    if (number.digit_count < NumberText::kMaxDigits) {
-      number.trailing[number.digit_count++ - NumberText::kLeadingDigits] = static_cast<char>(c);
+    if (number.trailing_count < kTrailingRoom) {
+      number.trailing[number.trailing_count++] = static_cast<char>(c);
       if (after_point)
         --number.scale;
     } else if (!after_point) {
@@ -88,7 +86,7 @@ private:
 
 // The value of a repeat factor's digits, or UINT32_MAX if it is larger.
 std::uint32_t factor_value(const NumberText &number) {
-  if (number.digit_count + number.scale > 10)
+  if (number.significant_digits() + number.scale > 10)
     return UINT32_MAX;
   std::uint64_t value = number.leading;
   for (std::int64_t i = 0; i < number.scale; ++i)

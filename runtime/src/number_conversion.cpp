@@ -25,7 +25,7 @@ double with_sign(double magnitude, bool negative) {
 [[gnu::noinline]] double to_double_beyond_fast_path(const NumberText &number) {
   const bool negative = number.negative;
   using Double = fast_float::binary_format<double>;
-  if (number.digit_count <= NumberText::kLeadingDigits) {
+  if (number.trailing_count == 0) {
     // The Eisel-Lemire step rounds correctly or says that it cannot tell.
     const fast_float::adjusted_mantissa rounded =
         fast_float::compute_float<Double>(number.scale, number.leading);
@@ -37,7 +37,7 @@ double with_sign(double magnitude, bool negative) {
   }
 
   // Position of the leading digit: the value lies in [10^(m-1), 10^m).
-  const std::int64_t magnitude = number.scale + number.digit_count;
+  const std::int64_t magnitude = number.scale + number.significant_digits();
   if (magnitude > kOverflowMagnitude)
     return with_sign(std::numeric_limits<double>::infinity(), negative);
   if (magnitude < kUnderflowMagnitude)
@@ -47,8 +47,8 @@ double with_sign(double magnitude, bool negative) {
   // the scale as "ddd...e-n".
   char text[NumberText::kMaxDigits + 24];
   char *end = std::to_chars(text, text + sizeof text, number.leading).ptr;
-  for (int i = NumberText::kLeadingDigits; i < number.digit_count; ++i)
-    *end++ = number.trailing[i - NumberText::kLeadingDigits];
+  for (int i = 0; i < number.trailing_count; ++i)
+    *end++ = number.trailing[i];
   if (number.scale != 0) {
     *end++ = 'e';
     end = std::to_chars(end, text + sizeof text, number.scale).ptr;
@@ -61,7 +61,7 @@ double with_sign(double magnitude, bool negative) {
 
 double to_double(const NumberText &number) {
   const bool negative = number.negative;
-  if (number.digit_count == 0)
+  if (number.leading == 0) // and so no text after it
     return with_sign(0.0, negative);
 
   // Up to 19 digits are exact in the integer, which spares fast_float a
@@ -69,7 +69,7 @@ double to_double(const NumberText &number) {
   // they stand. One operation is correctly rounded when both operands are
   // exact doubles. This path is small, so that the reader takes it inline.
   using Double = fast_float::binary_format<double>;
-  if (number.digit_count <= NumberText::kLeadingDigits &&
+  if (number.trailing_count == 0 &&
       number.scale >= Double::min_exponent_fast_path() &&
       number.scale <= Double::max_exponent_fast_path() &&
       number.leading <= Double::max_mantissa_fast_path()) [[likely]] {
@@ -84,7 +84,7 @@ double to_double(const NumberText &number) {
 bool cut_to_int32(const NumberText &number, std::int32_t &result) {
   // Digits alone, as counts and exponents are, are their value: no double
   // is needed to tell whether it fits.
-  if (number.scale == 0 && number.digit_count <= NumberText::kLeadingDigits) [[likely]] {
+  if (number.scale == 0 && number.trailing_count == 0) [[likely]] {
     if (number.leading > 2147483648u || (number.leading == 2147483648u && !number.negative))
       return false;
     const std::int64_t magnitude = static_cast<std::int64_t>(number.leading);

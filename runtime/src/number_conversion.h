@@ -13,9 +13,12 @@ namespace rt {
 struct NumberText {
   static constexpr int kMaxDigits = 40;
   static constexpr int kLeadingDigits = 19; // always fit in 64 bits
+  // The integer takes one more digit while it is below this, so that the
+  // scanner counts no digits: text follows only a full integer.
+  static constexpr std::uint64_t kLeadingRoom = 1000000000000000000u;
 
   bool negative = false;
-  int digit_count = 0;
+  int trailing_count = 0;
   std::uint64_t leading = 0;
   char trailing[kMaxDigits - kLeadingDigits];
   std::int64_t scale = 0;
@@ -23,9 +26,19 @@ struct NumberText {
   // Back to no digits; the text is left as it is, beyond the count.
   void clear() {
     negative = false;
-    digit_count = 0;
+    trailing_count = 0;
     leading = 0;
     scale = 0;
+  }
+
+  // For the rare paths that need the count.
+  int significant_digits() const {
+    if (trailing_count > 0)
+      return kLeadingDigits + trailing_count;
+    int count = 0;
+    for (std::uint64_t rest = leading; rest != 0; rest /= 10)
+      ++count;
+    return count;
   }
 };
 

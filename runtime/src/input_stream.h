@@ -39,7 +39,8 @@ public:
   bool ended() const { return ended_; }
 
 private:
-  int refill_and_get();
+  // Once a buffer: kept out of the scanners that inline get().
+  [[gnu::noinline]] int refill_and_get();
 
   const char *next_ = nullptr;
   const char *end_ = nullptr;

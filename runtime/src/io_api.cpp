@@ -24,7 +24,9 @@ struct Transfer {
 };
 Transfer transfer;
 
-[[noreturn]] void fail_read(ListError error, const char *step) {
+// Out of line, so that the fatal report's buffer and registers stay out of
+// the inlined item reads.
+[[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, const char *step) {
   const rt::FailureText text = rt::failure_text(error, step, transfer.unit->input.error());
   rt::fatal(text.context, text.reason);
 }

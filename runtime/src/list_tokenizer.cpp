@@ -193,6 +193,9 @@ namespace {
   int c = scan.get();
   while (is_blank(c) || c == '\n')
     c = scan.get();
+  // Most values begin with a digit: tested first, they skip the switch.
+  if (is_digit(c)) [[likely]]
+    return scan_number(scan, c, item, type);
   switch (c) {
   case kEnd:
     return scan.failure_at_end();

@@ -50,8 +50,10 @@ struct Expected {
 // The same READs over the bytes in memory. Every READ takes at least one
 // byte, so the passes are bounded by the input's size.
 Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
+  // A copy, for the NUL that the stream reads after the text.
+  const std::string text(reinterpret_cast<const char *>(data), size);
   rt::InputStream input;
-  input.attach_memory(reinterpret_cast<const char *>(data), size);
+  input.attach_memory(text.data(), text.size());
   rt::ListReader reader;
   Expected expected;
   auto failed = [&](rt::ListError error, const char *step) {

@@ -16,6 +16,7 @@ void InputStream::attach_descriptor(int fd, char *buffer, std::size_t capacity) 
   buffer_ = buffer;
   capacity_ = capacity;
   next_ = end_ = buffer;
+  buffer[0] = '\0';
 }
 
 int InputStream::refill_and_get() {
@@ -31,6 +32,7 @@ int InputStream::refill_and_get() {
   }
   next_ = buffer_;
   end_ = buffer_ + got;
+  buffer_[got] = '\0';
   return static_cast<unsigned char>(*next_++);
 }
 

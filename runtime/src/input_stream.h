@@ -10,8 +10,12 @@ class InputStream {
 public:
   static constexpr int kEnd = -1;
 
+  // The bytes buffered are always followed by a NUL, which a scanner's
+  // loop may read where it tests the byte anyway (see window()).
+  // text[length] must be that NUL, as a std::string's is.
   void attach_memory(const char *text, std::size_t length);
-  // buffer must outlive the stream; it is refilled from fd as needed.
+  // buffer, of capacity + 1 bytes, must outlive the stream; it is refilled
+  // from fd as needed.
   void attach_descriptor(int fd, char *buffer, std::size_t capacity);
 
   int get() {
@@ -24,7 +28,7 @@ public:
   // For a scanner that keeps the read position in locals of its own: the
   // bytes buffered and not yet got are [window(), window_end()). Past them,
   // refill_from(next) hands the position back and gets the next byte; the
-  // window is then the new buffer.
+  // window is then the new buffer. *window_end() is a NUL.
   const char *window() const { return next_; }
   const char *window_end() const { return end_; }
   void skip_to(const char *next) { next_ = next; }

@@ -35,6 +35,16 @@ public:
     end_ = stream_.window_end();
     return c;
   }
+  // get() for a loop that goes on while the byte is in_class, a class
+  // without the NUL: the NUL after the window fails the class test, so
+  // that only a byte that fails it needs the bounds test.
+  template <typename InClass> [[gnu::always_inline]] int get_while(InClass in_class) {
+    const int c = static_cast<unsigned char>(*next_++);
+    if (in_class(c) || c != 0 || next_ <= end_) [[likely]]
+      return c;
+    --next_;
+    return get();
+  }
   // Only after a get() that returned a byte.
   void unget() { --next_; }
 
@@ -63,7 +73,7 @@ private:
   while (leading < NumberText::kLeadingRoom) {
     leading = leading * 10 + static_cast<unsigned>(c - '0');
     ++taken;
-    c = scan.get();
+    c = scan.get_while(is_digit);
     if (!is_digit(c))
       break;
   }
@@ -117,7 +127,7 @@ std::uint32_t factor_value(const NumberText &number) {
     exponent = exponent * 10 + (c - '0');
     if (exponent > kMaxExponent)
       return ListError::ExponentField;
-    c = scan.get();
+    c = scan.get_while(is_digit);
   }
   if (!ends_value(c)) [[unlikely]]
     return ListError::InvalidNumber;

@@ -53,7 +53,8 @@ bool describe_unit(int number, const char **name) {
 
 InputStream &input_of(Unit &unit) {
   if (unit.input_buffer == nullptr) {
-    unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize));
+    // One byte more for the NUL after the bytes read.
+    unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
     if (unit.input_buffer == nullptr)
       fatal_system("read start", ENOMEM);
     unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);

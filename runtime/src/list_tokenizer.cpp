@@ -6,12 +6,26 @@ namespace {
 constexpr int kEnd = InputStream::kEnd;
 constexpr std::int32_t kMaxExponent = 99999999;
 
+// A set of bytes as a table: one load instead of a test for each member.
+// Indexed by the byte plus one, so that the end of the input has a place.
+struct ByteSet {
+  bool has[257] = {};
+  constexpr bool operator()(int c) const { return has[c + 1]; }
+};
+template <typename Member> constexpr ByteSet byte_set(Member member) {
+  ByteSet set;
+  for (int c = kEnd; c <= 255; ++c)
+    set.has[c + 1] = member(c);
+  return set;
+}
+
 // A carriage return belongs to no value, so that CR LF ends a record.
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+constexpr bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // E, e, D or d: the case bit set makes E and D the lower-case letters.
 bool is_exponent_letter(int c) { return (c | 0x20) == 'e' || (c | 0x20) == 'd'; }
-bool ends_value(int c) { return is_blank(c) || c == '\n' || c == ',' || c == '/' || c == kEnd; }
+constexpr ByteSet ends_value = byte_set(
+    [](int c) { return is_blank(c) || c == '\n' || c == ',' || c == '/' || c == kEnd; });
 
 // The stream's read position, in locals while one item is scanned, and
 // handed back at the end. Every function that takes it is inlined and

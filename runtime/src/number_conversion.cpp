@@ -85,7 +85,8 @@ bool cut_to_int32(const NumberText &number, std::int32_t &result) {
   // Digits alone, as counts and exponents are, are their value: no double
   // is needed to tell whether it fits.
   if (number.scale == 0 && number.trailing_count == 0) [[likely]] {
-    if (number.leading > 2147483648u || (number.leading == 2147483648u && !number.negative))
+    // 2^31 fits only when negative.
+    if (number.leading > 2147483647u + static_cast<unsigned>(number.negative))
       return false;
     const std::int64_t magnitude = static_cast<std::int64_t>(number.leading);
     result = static_cast<std::int32_t>(number.negative ? -magnitude : magnitude);

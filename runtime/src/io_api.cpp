@@ -64,21 +64,15 @@ void begin_transfer(const cilist *control, bool reading) {
   record.clear();
 }
 
-// The reader, the tokeniser and the conversions all inlined here, one body
-// for each item type: 20 instructions a pair fewer than their calls.
-[[gnu::flatten]] void read_item(ftnint type, char *address) {
-  ListError error;
-  if (type == TYINT) {
-    std::int32_t value;
-    std::memcpy(&value, address, sizeof value);
-    error = transfer.reader.read_integer(value);
-    std::memcpy(address, &value, sizeof value);
-  } else {
-    float value;
-    std::memcpy(&value, address, sizeof value);
-    error = transfer.reader.read_real(value);
-    std::memcpy(address, &value, sizeof value);
-  }
+// The reader, the tokeniser and the conversions all inlined here, one
+// function for each item type: 20 instructions a pair fewer than their
+// calls, and each saves only the registers that its type needs.
+template <typename Value, ListError (rt::ListReader::*read)(Value &)>
+[[gnu::flatten]] void read_item(char *address) {
+  Value value;
+  std::memcpy(&value, address, sizeof value);
+  const ListError error = (transfer.reader.*read)(value);
+  std::memcpy(address, &value, sizeof value);
   if (error != ListError::None)
     fail_read(error, "list in");
 }
@@ -157,7 +151,8 @@ integer do_lio(ftnint *type, ftnint *count, char *address, ftnlen length) {
     rt::fatal("do_lio", "unsupported item type");
   for (ftnint i = 0; i < *count; ++i, address += length) {
     if (transfer.reading)
-      read_item(*type, address);
+      *type == TYINT ? read_item<std::int32_t, &rt::ListReader::read_integer>(address)
+                     : read_item<float, &rt::ListReader::read_real>(address);
     else
       write_item(*type, address);
   }

@@ -24,8 +24,8 @@ constexpr bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // E, e, D or d: the case bit set makes E and D the lower-case letters.
 bool is_exponent_letter(int c) { return (c | 0x20) == 'e' || (c | 0x20) == 'd'; }
-constexpr ByteSet ends_value = byte_set(
-    [](int c) { return is_blank(c) || c == '\n' || c == ',' || c == '/' || c == kEnd; });
+constexpr ByteSet ends_value =
+    byte_set([](int c) { return is_blank(c) || c == '\n' || c == ',' || c == '/' || c == kEnd; });
 
 // The stream's read position, in locals while one item is scanned, and
 // handed back at the end. Every function that takes it is inlined and

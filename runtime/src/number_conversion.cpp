@@ -69,8 +69,7 @@ double to_double(const NumberText &number) {
   // they stand. One operation is correctly rounded when both operands are
   // exact doubles. This path is small, so that the reader takes it inline.
   using Double = fast_float::binary_format<double>;
-  if (number.trailing_count == 0 &&
-      number.scale >= Double::min_exponent_fast_path() &&
+  if (number.trailing_count == 0 && number.scale >= Double::min_exponent_fast_path() &&
       number.scale <= Double::max_exponent_fast_path() &&
       number.leading <= Double::max_mantissa_fast_path()) [[likely]] {
     const double significand = static_cast<double>(number.leading);

@@ -217,8 +217,9 @@ namespace {
   int c = scan.get();
   while (is_blank(c) || c == '\n')
     c = scan.get();
-  // Most values begin with a digit: tested first, they skip the switch.
-  if (is_digit(c)) [[likely]]
+  // Most values begin with a digit or a sign: tested first, they skip the
+  // switch.
+  if (is_digit(c) || c == '-' || c == '+') [[likely]]
     return scan_number(scan, c, item, type);
   switch (c) {
   case kEnd:

@@ -53,10 +53,11 @@ public:
   // without the NUL: the NUL after the window fails the class test, so
   // that only a byte that fails it needs the bounds test.
   template <typename InClass> [[gnu::always_inline]] int get_while(InClass in_class) {
-    const int c = static_cast<unsigned char>(*next_++);
-    if (in_class(c) || c != 0 || next_ <= end_) [[likely]]
+    const int c = static_cast<unsigned char>(*next_);
+    if (in_class(c) || c != 0 || next_ < end_) [[likely]] {
+      ++next_;
       return c;
-    --next_;
+    }
     return get();
   }
   // Only after a get() that returned a byte.
@@ -85,7 +86,7 @@ private:
   std::int64_t taken = 0;
   // Leading zeros leave the integer at zero and so are not counted.
   while (leading < NumberText::kLeadingRoom) {
-    leading = leading * 10 + static_cast<unsigned>(c - '0');
+    leading = leading * 10 + (static_cast<std::uint64_t>(c) - '0');
     ++taken;
     c = scan.get_while(is_digit);
     if (!is_digit(c))

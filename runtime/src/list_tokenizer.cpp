@@ -7,10 +7,11 @@ constexpr int kEnd = InputStream::kEnd;
 constexpr std::int32_t kMaxExponent = 99999999;
 
 // A set of bytes as a table: one load instead of a test for each member.
-// Indexed by the byte plus one, so that the end of the input has a place.
+// Indexed by the byte plus one, so that the end of the input has a place;
+// an unsigned index needs no sign extension.
 struct ByteSet {
   bool has[257] = {};
-  constexpr bool operator()(int c) const { return has[c + 1]; }
+  constexpr bool operator()(int c) const { return has[static_cast<unsigned>(c + 1)]; }
 };
 template <typename Member> constexpr ByteSet byte_set(Member member) {
   ByteSet set;

@@ -72,10 +72,13 @@ double to_double(const NumberText &number) {
   if (number.trailing_count == 0 && number.scale >= Double::min_exponent_fast_path() &&
       number.scale <= Double::max_exponent_fast_path() &&
       number.leading <= Double::max_mantissa_fast_path()) [[likely]] {
-    const double significand = static_cast<double>(number.leading);
+    // The sign goes on the integer: rounding to nearest is the same on
+    // either side of zero, and the result is never zero.
+    const auto magnitude = static_cast<std::int64_t>(number.leading);
+    const double significand = static_cast<double>(negative ? -magnitude : magnitude);
     const double power =
         Double::exact_power_of_ten(number.scale < 0 ? -number.scale : number.scale);
-    return with_sign(number.scale < 0 ? significand / power : significand * power, negative);
+    return number.scale < 0 ? significand / power : significand * power;
   }
   return to_double_beyond_fast_path(number);
 }

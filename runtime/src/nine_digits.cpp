@@ -191,6 +191,8 @@ void put_pair(char *out, std::uint32_t pair) { std::memcpy(out, kDigitPairs + 2 
 void put_nine_digits(std::uint32_t value, char *out) {
   std::uint64_t fraction = (static_cast<std::uint64_t>(value) * 1441151882u) >> 25;
   out[0] = static_cast<char>('0' + (fraction >> 32));
+  // Unrolled: the loop's own count and test cost as much as a pair.
+#pragma GCC unroll 4
   for (int i = 1; i < 9; i += 2) {
     fraction = (fraction & 0xffffffffu) * 100;
     put_pair(out + i, static_cast<std::uint32_t>(fraction >> 32));

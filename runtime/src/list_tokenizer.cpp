@@ -239,8 +239,8 @@ namespace {
 } // namespace
 
 ListError ListTokenizer::next(ListItem &item, ItemType type) {
-  // Field by field: the digits' text is read only as far as the count says.
-  item.kind = ListItem::Kind::Null;
+  // Field by field: the digits' text is read only as far as the count
+  // says. Every item that scans sets its kind.
   item.repeat = 1;
   item.number.clear();
   Scan scan(input_);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "nine_digits.h"
 #include "system.h"
@@ -36,15 +37,13 @@ std::size_t format_real(float value, char *out) {
   *point = '.';
   return 2 + length + 1;
 #else
-  if (std::isinf(value)) {
-    std::memcpy(magnitude, "INF", 3);
+  // Infinities and NaN fail the one comparison.
+  const float finite_magnitude = std::fabs(value);
+  if (!(finite_magnitude <= std::numeric_limits<float>::max())) [[unlikely]] {
+    std::memcpy(magnitude, std::isnan(value) ? "NAN" : "INF", 3);
     return 5;
   }
-  if (std::isnan(value)) {
-    std::memcpy(magnitude, "NAN", 3);
-    return 5;
-  }
-  return 2 + general9(std::fabs(value), magnitude);
+  return 2 + general9(finite_magnitude, magnitude);
 #endif
 }
 

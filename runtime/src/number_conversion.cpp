@@ -24,6 +24,8 @@ double with_sign(double magnitude, bool negative) {
 // The digits that one operation does not convert exactly.
 [[gnu::noinline]] double to_double_beyond_fast_path(const NumberText &number) {
   const bool negative = number.negative;
+  if (number.leading == 0) // and so no text after it
+    return with_sign(0.0, negative);
   using Double = fast_float::binary_format<double>;
   if (number.trailing_count == 0) {
     // The Eisel-Lemire step rounds correctly or says that it cannot tell.
@@ -61,9 +63,6 @@ double with_sign(double magnitude, bool negative) {
 
 double to_double(const NumberText &number) {
   const bool negative = number.negative;
-  if (number.leading == 0) // and so no text after it
-    return with_sign(0.0, negative);
-
   // Up to 19 digits are exact in the integer, which spares fast_float a
   // second scan of them: its first two steps take leading * 10^scale as
   // they stand. One operation is correctly rounded when both operands are
@@ -71,9 +70,10 @@ double to_double(const NumberText &number) {
   using Double = fast_float::binary_format<double>;
   if (number.trailing_count == 0 && number.scale >= Double::min_exponent_fast_path() &&
       number.scale <= Double::max_exponent_fast_path() &&
-      number.leading <= Double::max_mantissa_fast_path()) [[likely]] {
-    // The sign goes on the integer: rounding to nearest is the same on
-    // either side of zero, and the result is never zero.
+      number.leading - 1 < Double::max_mantissa_fast_path()) [[likely]] {
+    // Zero, which wraps round above, takes the other path for its sign.
+    // Here the sign goes on the integer: rounding to nearest is the same
+    // on either side of zero, and the result is never zero.
     const auto magnitude = static_cast<std::int64_t>(number.leading);
     const double significand = static_cast<double>(negative ? -magnitude : magnitude);
     const double power =

@@ -28,6 +28,11 @@ int InputStream::refill_and_get() {
     if (got < 0)
       error_ = static_cast<int>(-got);
     ended_ = true;
+    if (buffer_ != nullptr) {
+      // An empty window, whose NUL no failed read can have overwritten.
+      next_ = end_ = buffer_;
+      buffer_[0] = '\0';
+    }
     return kEnd;
   }
   next_ = buffer_;

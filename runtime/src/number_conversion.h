@@ -18,7 +18,7 @@ struct NumberText {
   static constexpr std::uint64_t kLeadingRoom = 1000000000000000000u;
 
   bool negative = false;
-  int trailing_count = 0;
+  int trailing_count = 0; // digits kept in trailing
   std::uint64_t leading = 0;
   char trailing[kMaxDigits - kLeadingDigits];
   std::int64_t scale = 0;

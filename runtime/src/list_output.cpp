@@ -43,6 +43,7 @@ std::size_t format_real(float value, char *out) {
     std::memcpy(magnitude, std::isnan(value) ? "NAN" : "INF", 3);
     return 5;
   }
+  static_assert(2 + kGeneral9Room <= kMaxItemLength, "an item's slot holds general9's room");
   return 2 + general9(finite_magnitude, magnitude);
 #endif
 }

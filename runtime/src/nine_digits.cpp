@@ -239,8 +239,10 @@ NineDigits round_to_nine_digits(float magnitude) {
 
 std::size_t general9(float magnitude, char *out) {
   const NineDigits rounded = round_to_nine_digits(magnitude);
-  // The nine digits, and room after them for copies of a fixed length.
-  char digits[9 + 8] = {};
+  // The nine digits, and room after them for copies of a fixed length, past
+  // what the copies write: in out, as an array of this function's own would
+  // cost a stack protector's check on every call.
+  char *digits = out + kGeneral9Text;
   put_nine_digits(rounded.digits, digits);
   // Significant digits once trailing zeros are dropped; the first is never
   // a zero.

@@ -20,8 +20,12 @@ NineDigits round_to_nine_digits(float magnitude);
 // decimal point always shown: fixed for decimal exponents from -4 to 8,
 // else d.ddddddddE+dd with two exponent digits at least; trailing zeros
 // dropped, and a point with no digit after it kept at the end or before the
-// exponent ("8.", "1.E+10"). Returns the length; writes up to 20 bytes to
-// out.
+// exponent ("8.", "1.E+10"). Returns the length. The text, and what its
+// copies of a fixed length carry past it, take up to kGeneral9Text bytes of
+// out; the bytes after them, up to kGeneral9Room, hold the digits on their
+// way.
+inline constexpr std::size_t kGeneral9Text = 20;
+inline constexpr std::size_t kGeneral9Room = kGeneral9Text + 9 + 8;
 std::size_t general9(float magnitude, char *out);
 
 } // namespace rt

@@ -135,7 +135,8 @@ def repetitions(pairs, reps):
     return reps * max(1, min(10, int(math.sqrt(1_000_000 / max(pairs, 1)))))
 
 
-def measure_size(pairs, args, powers, reference, floor, floor_load):
+def measure_size(pairs, args, powers, unhardened, reference, floor,
+                 floor_load):
     label = f"n{pairs}"
     input_path = os.path.join(args.inputs, f"{pairs}.txt")
     subprocess.run([sys.executable, os.path.join(HERE, "generate_input.py"),
@@ -151,8 +152,8 @@ def measure_size(pairs, args, powers, reference, floor, floor_load):
 
     floor_run = Program(floor.name, floor.argv + [expected])
     load_run = Program(floor_load.name, floor_load.argv + [expected])
-    programs = [powers] + ([reference] if reference else []) + [floor_run,
-                                                                load_run]
+    programs = ([powers] + ([unhardened] if unhardened else []) +
+                ([reference] if reference else []) + [floor_run, load_run])
     notes = []
     if reference:
         _, ref_dir = run_program(reference, input_path, args.scratch,
@@ -225,6 +226,13 @@ def check_targets(results, sizes, reference_name):
           f"{powers.wall * 1e3:.2f} ms vs limit {limit * 1e3:.2f} ms "
           f"({powers.wall / floor.wall:.3f} x floor)")
 
+    unhardened = rows.get("unhardened")
+    if unhardened:
+        cost = powers.wall / unhardened.wall - 1
+        print(f"  {verdict(cost <= 0.02)}  hardening costs <= 2% of wall: "
+              f"{powers.wall * 1e3:.2f} ms vs {unhardened.wall * 1e3:.2f} ms "
+              f"unhardened ({cost * 100:+.1f}%)")
+
     beyond = powers.user - floor.user
     if ref:
         allowed = 0.25 * ref.user
@@ -265,6 +273,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--powers", required=True)
     parser.add_argument("--reference")
+    parser.add_argument("--unhardened", help="powers built without hardening")
     parser.add_argument("--floor", required=True)
     parser.add_argument("--launcher", required=True,
                         help="spawn_measure, which times one run")
@@ -284,6 +293,8 @@ def main(argv):
     os.makedirs(args.inputs, exist_ok=True)
 
     powers = Program("powers", [os.path.abspath(args.powers)])
+    unhardened = (Program("unhardened", [os.path.abspath(args.unhardened)])
+                  if args.unhardened else None)
     reference = (Program("reference", [os.path.abspath(args.reference)])
                  if args.reference else None)
     floor = Program("floor", [os.path.abspath(args.floor)])
@@ -303,8 +314,8 @@ def main(argv):
 
     results = {}
     for pairs in sizes:
-        results[pairs], notes = measure_size(pairs, args, powers, reference,
-                                             floor, floor_load)
+        results[pairs], notes = measure_size(pairs, args, powers, unhardened,
+                                             reference, floor, floor_load)
         for note in notes:
             print(f"{pairs} pairs, {note}")
     print()

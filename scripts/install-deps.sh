@@ -12,10 +12,10 @@ packages=(g++ cmake ninja-build)
 for wanted in "$@"; do
   case "$wanted" in
   build) ;;
-  test) packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev) ;;
+  test) packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev lintian) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # The posix thread model is the one the toolchain file names.
-  windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+  windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;
   *)
     echo "install-deps.sh: unknown set $wanted" >&2
     exit 2

@@ -1,8 +1,7 @@
-// Any bytes as the input file of powers, read as powers reads it: through
-// the C entry points on a real file, the count and then the pairs, each
-// power written to a real output file. The run must end in values or in
-// the fatal report, agree with the same READs over the bytes in memory,
-// and leave exactly the records of the pairs read.
+// Any bytes as the input file of powers, read as powers reads it: the
+// program's own MAIN__, in process, on real files. The run must end in its
+// stop or in the fatal report, agree with the same READs over the bytes in
+// memory, and leave exactly the records of the pairs read.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,43 +10,25 @@
 #include <string>
 #include <unistd.h>
 
-#include "fatal.h"
+#include "in_process_run.h"
 #include "list_input.h"
 #include "list_output.h"
 #include "power_real_int.h"
+#include "program_files.h"
 #include "runtime.h"
-#include "units.h"
 
 namespace {
 
-// Bounds one input's work: a repeat factor lets a few bytes stand for
-// billions of pairs.
-constexpr std::int32_t kMaxPairs = 64;
+using testing_support::kPowersInput;
+using testing_support::kPowersOutput;
 
-// Files in a scratch directory, named by full path: libFuzzer resolves its
-// own paths against the working directory.
+// The program's files, in a scratch directory that each run enters and
+// leaves: libFuzzer resolves its own paths against the working directory.
 std::string directory;
-std::string input_name;
-std::string output_name;
-char status_old[] = "OLD";
-char status_new[] = "NEW";
-olist open_input = {0, 1, nullptr, 0, status_old, nullptr, nullptr, 0, nullptr};
-olist open_output = {0, 2, nullptr, 0, status_new, nullptr, nullptr, 0, nullptr};
-cilist read_input = {0, 1, 0, nullptr, 0};
-cilist write_output = {0, 2, 0, nullptr, 0};
-cllist close_input = {0, 1, nullptr};
-cllist close_output = {0, 2, nullptr};
-ftnint type_integer = TYINT;
-ftnint type_real = TYREAL;
-ftnint one = 1;
-
-struct Crash {
-  std::string report;
-};
-
-void throw_crash(const char *report, std::size_t length) {
-  throw Crash{std::string(report, length)};
-}
+int first_directory = -1;
+// Closes what a failed run left connected; the next OPEN would do the same.
+cllist close_input = {0, kPowersInput.unit, nullptr};
+cllist close_output = {0, kPowersOutput.unit, nullptr};
 
 [[noreturn]] void fail(const char *what, const std::string &detail) {
   std::fprintf(stderr, "list_input_fuzzer: %s\n%s\n", what, detail.c_str());
@@ -66,38 +47,20 @@ struct Expected {
   std::string report_line; // empty: the run completes
 };
 
-std::string report_line(rt::ListError error, const char *context) {
-  const std::string list_input = ": incomprehensible list input";
-  switch (error) {
-  case rt::ListError::EndOfFile:
-    return std::string(context) + ": end of file";
-  case rt::ListError::InvalidNumber:
-    return "invalid number" + list_input;
-  case rt::ListError::ExponentField:
-    return "exponent field" + list_input;
-  case rt::ListError::BadRepetitionCount:
-    return "bad repetition count" + list_input;
-  case rt::ListError::InvalidInteger:
-    return "invalid integer: read unexpected character";
-  case rt::ListError::IntegerOutOfRange:
-    return "invalid integer: value out of the 32-bit range";
-  case rt::ListError::ReadFailed:
-  case rt::ListError::None:
-    break;
-  }
-  fail("no report for the reader's error", context);
-}
-
-// The same READs over the bytes in memory.
+// The same READs over the bytes in memory. Every READ takes at least one
+// byte, so the passes are bounded by the input's size.
 Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
   rt::InputStream input;
   input.attach_memory(reinterpret_cast<const char *>(data), size);
   rt::ListReader reader;
   Expected expected;
-  auto failed = [&](rt::ListError error, const char *context) {
+  auto failed = [&](rt::ListError error, const char *step) {
     if (error == rt::ListError::None)
       return false;
-    expected.report_line = report_line(error, context);
+    if (error == rt::ListError::ReadFailed)
+      fail("a read failed in memory", step);
+    const rt::FailureText text = rt::failure_text(error, step, 0);
+    expected.report_line = std::string(text.context) + ": " + text.reason;
     return true;
   };
   std::int32_t count = 0, y = 0;
@@ -105,7 +68,7 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
   if (failed(reader.begin(input), "read start") || failed(reader.read_integer(count), "list in") ||
       failed(reader.end(), "read end"))
     return expected;
-  for (std::int32_t pass = 0; pass < count && pass < kMaxPairs; ++pass) {
+  for (std::int32_t pass = 0; pass < count; ++pass) {
     if (failed(reader.begin(input), "read start") || failed(reader.read_real(x), "list in") ||
         failed(reader.read_integer(y), "list in") || failed(reader.end(), "read end"))
       return expected;
@@ -114,35 +77,25 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
   return expected;
 }
 
-// powers' statements, with the passes bounded. Returns the report, or
-// empty when the run completes.
+// The program's run in the scratch directory. Returns the report, or empty
+// when the run reaches its stop.
 std::string run_powers() {
+  if (chdir(directory.c_str()) != 0)
+    fail("cannot enter the scratch directory", directory);
+  std::string report;
   try {
-    float x = 0;
-    std::int32_t y = 0, count = 0;
-    f_open(&open_input);
-    f_open(&open_output);
-    s_rsle(&read_input);
-    do_lio(&type_integer, &one, reinterpret_cast<char *>(&count), sizeof count);
-    e_rsle();
-    for (std::int32_t pass = 0; pass < count && pass < kMaxPairs; ++pass) {
-      s_rsle(&read_input);
-      do_lio(&type_real, &one, reinterpret_cast<char *>(&x), sizeof x);
-      do_lio(&type_integer, &one, reinterpret_cast<char *>(&y), sizeof y);
-      e_rsle();
-      s_wsle(&write_output);
-      float power = power_real_int(x, y);
-      do_lio(&type_real, &one, reinterpret_cast<char *>(&power), sizeof power);
-      e_wsle();
-    }
-    f_clos(&close_output);
-    f_clos(&close_input);
-    return "";
-  } catch (const Crash &crash) {
+    testing_support::InProcessRun in_process;
+    MAIN__();
+    fail("MAIN__ returned", "");
+  } catch (const testing_support::Stop &) {
+  } catch (const testing_support::Crash &crash) {
     if (crash.report.empty())
       fail("empty report", "");
-    return crash.report;
+    report = crash.report;
   }
+  if (fchdir(first_directory) != 0)
+    fail("cannot go back to the first working directory", "");
+  return report;
 }
 
 std::string read_file(const std::string &name) {
@@ -159,14 +112,15 @@ std::string read_file(const std::string &name) {
 }
 
 void write_input(const std::uint8_t *data, std::size_t size) {
-  int fd = open(input_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string name = directory + "/" + kPowersInput.name;
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size) || close(fd) != 0)
-    fail("cannot write the input file", input_name);
+    fail("cannot write the input file", name);
 }
 
 void remove_scratch_directory() {
-  unlink(input_name.c_str());
-  unlink(output_name.c_str());
+  unlink((directory + "/" + kPowersInput.name).c_str());
+  unlink((directory + "/" + kPowersOutput.name).c_str());
   rmdir(directory.c_str());
 }
 
@@ -177,26 +131,20 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   if (mkdtemp(pattern) == nullptr)
     fail("cannot make a scratch directory", pattern);
   directory = pattern;
-  input_name = directory + "/PotenciasEntrada.txt";
-  output_name = directory + "/PotenciasSaida.txt";
-  open_input.ofnm = input_name.data();
-  open_input.ofnmlen = static_cast<ftnlen>(input_name.size());
-  open_output.ofnm = output_name.data();
-  open_output.ofnmlen = static_cast<ftnlen>(output_name.size());
+  first_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (first_directory < 0)
+    fail("cannot open the working directory", "");
   std::atexit(remove_scratch_directory);
-  rt::set_crash_handler(throw_crash);
   f_init();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   write_input(data, size);
-  unlink(output_name.c_str());
+  unlink((directory + "/" + kPowersOutput.name).c_str());
   rt::report_state() = rt::ReportState{};
 
   const std::string report = run_powers();
-  // After a failure the units are closed but keep their names and buffers
-  // until closed again, as the next OPEN would.
   f_clos(&close_output);
   f_clos(&close_input);
 
@@ -205,14 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!report.empty())
       fail("the run failed where the reader in memory did not", report);
   } else {
-    const std::string whole = expected.report_line + "\napparent state: unit 1 named " +
-                              input_name +
-                              "\nlast format: list io\n"
+    const std::string whole = expected.report_line + "\n" + apparent_state(kPowersInput) +
+                              "last format: list io\n"
                               "lately reading sequential formatted external IO\n";
     if (report != whole)
       fail("wrong report", "got:\n" + report + "expected:\n" + whole);
   }
-  const std::string written = read_file(output_name);
+  const std::string written = read_file(directory + "/" + kPowersOutput.name);
   if (written != expected.records)
     fail("wrong records", "got:\n" + written + "expected:\n" + expected.records);
   return 0;

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "system.h"
-#include "units.h"
 
 namespace rt {
 
 namespace {
 ReportState state;
+UnitTable unit_table;
 CrashHandler crash_handler = nullptr;
 bool fatal_in_progress = false;
 
@@ -42,6 +42,8 @@ struct ReportText {
 
 ReportState &report_state() { return state; }
 
+void set_unit_table(UnitTable table) { unit_table = table; }
+
 void set_crash_handler(CrashHandler handler) { crash_handler = handler; }
 
 void fatal(const char *context, const char *reason) {
@@ -56,12 +58,13 @@ void fatal(const char *context, const char *reason) {
   report.add(": ");
   report.add(reason);
   report.add("\n");
-  if (const Unit *unit = unit_at(state.unit)) {
+  const char *name = nullptr;
+  if (unit_table.describe != nullptr && unit_table.describe(state.unit, &name)) {
     report.add("apparent state: unit ");
     report.add(state.unit);
-    report.add(unit->name != nullptr ? " named " : " (unnamed)");
-    if (unit->name != nullptr)
-      report.add(unit->name);
+    report.add(name != nullptr ? " named " : " (unnamed)");
+    if (name != nullptr)
+      report.add(name);
     report.add("\n");
   }
   if (state.transfer_begun) {
@@ -71,7 +74,7 @@ void fatal(const char *context, const char *reason) {
   }
   sys::write_error_text(report.text, report.length);
 
-  int close_error = close_all_units();
+  int close_error = unit_table.close_all != nullptr ? unit_table.close_all() : 0;
   if (close_error != 0)
     fatal_system("close", close_error);
   fatal_in_progress = false;

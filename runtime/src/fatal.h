@@ -14,6 +14,17 @@ struct ReportState {
 };
 ReportState &report_state();
 
+// What the report and the closing need of the unit table, which lies above
+// this layer: start-up hands them over.
+struct UnitTable {
+  // False for a number outside the table; else sets name, null when the
+  // unit has none.
+  bool (*describe)(int unit, const char **name) = nullptr;
+  // Closes every file the run-time opened; returns the first close error.
+  int (*close_all)() = nullptr;
+};
+void set_unit_table(UnitTable table);
+
 // Writes "context: reason" and the state on standard error, closes every
 // open file and aborts. A failure while closing aborts at once.
 [[noreturn]] void fatal(const char *context, const char *reason);

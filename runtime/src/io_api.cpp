@@ -1,6 +1,5 @@
 // The C entry points of the programs' I/O statements, over the unit table,
 // the list reader and the record text.
-#include <cstdlib>
 #include <cstring>
 
 #include "fatal.h"
@@ -14,35 +13,23 @@ namespace {
 
 using rt::ListError;
 
-rt::ListReader reader;
-rt::RecordText record;
-rt::Unit *transfer_unit = nullptr; // of the READ or WRITE under way
-long long record_start = 0;
+// The READ or WRITE under way: a statement runs from its start call to its
+// end call, one at a time.
+struct Transfer {
+  rt::Unit *unit = nullptr;
+  bool reading = false;
+  long long record_start = 0; // the unit's bytes written before this WRITE
+  rt::ListReader reader;
+  rt::RecordText record;
+};
+Transfer transfer;
 
-[[noreturn]] void fail_read(ListError error, const char *context) {
-  const char *list_input = "incomprehensible list input";
-  switch (error) {
-  case ListError::EndOfFile:
-    rt::fatal(context, "end of file");
-  case ListError::ReadFailed:
-    rt::fatal_system(context, transfer_unit->input.error());
-  case ListError::InvalidNumber:
-    rt::fatal("invalid number", list_input);
-  case ListError::ExponentField:
-    rt::fatal("exponent field", list_input);
-  case ListError::BadRepetitionCount:
-    rt::fatal("bad repetition count", list_input);
-  case ListError::InvalidInteger:
-    rt::fatal("invalid integer", "read unexpected character");
-  case ListError::IntegerOutOfRange:
-    rt::fatal("invalid integer", "value out of the 32-bit range");
-  case ListError::None:
-    break;
-  }
-  std::abort();
+[[noreturn]] void fail_read(ListError error, const char *step) {
+  const rt::FailureText text = rt::failure_text(error, step, transfer.unit->input.error());
+  rt::fatal(text.context, text.reason);
 }
 
-rt::Unit &begin_transfer(const cilist *control, bool reading) {
+void begin_transfer(const cilist *control, bool reading) {
   const char *context = reading ? "read start" : "write start";
   rt::ReportState &state = rt::report_state();
   state.unit = control->ciunit;
@@ -55,18 +42,19 @@ rt::Unit &begin_transfer(const cilist *control, bool reading) {
     rt::fatal(context, "unit not connected");
   if (reading ? !unit->readable : !unit->writable)
     rt::fatal(context, reading ? "unit not open for reading" : "unit not open for writing");
-  transfer_unit = unit;
-  return *unit;
+  transfer.unit = unit;
+  transfer.reading = reading;
 }
 
 // Writes out the text built so far. A failure takes back what this WRITE
 // put in a file of the run-time's own, so that no record is left in part.
 void write_out(const char *context) {
-  rt::Unit &unit = *transfer_unit;
+  rt::Unit &unit = *transfer.unit;
+  rt::RecordText &record = transfer.record;
   int error = rt::sys::write_all(unit.fd, record.text(), record.length());
   if (error != 0) {
     if (unit.owns_descriptor)
-      rt::sys::truncate_to(unit.fd, record_start);
+      rt::sys::truncate_to(unit.fd, transfer.record_start);
     rt::fatal_system(context, error);
   }
   unit.bytes_written += static_cast<long long>(record.length());
@@ -78,12 +66,12 @@ void read_item(ftnint type, char *address) {
   if (type == TYINT) {
     std::int32_t value;
     std::memcpy(&value, address, sizeof value);
-    error = reader.read_integer(value);
+    error = transfer.reader.read_integer(value);
     std::memcpy(address, &value, sizeof value);
   } else {
     float value;
     std::memcpy(&value, address, sizeof value);
-    error = reader.read_real(value);
+    error = transfer.reader.read_real(value);
     std::memcpy(address, &value, sizeof value);
   }
   if (error != ListError::None)
@@ -102,9 +90,9 @@ void write_item(ftnint type, const char *address) {
     std::memcpy(&value, address, sizeof value);
     length = rt::format_real(value, text);
   }
-  if (!record.has_room())
+  if (!transfer.record.has_room())
     write_out("list out");
-  record.add_item(text, length);
+  transfer.record.add_item(text, length);
 }
 
 } // namespace
@@ -131,29 +119,29 @@ integer f_clos(cllist *control) {
 }
 
 integer s_rsle(cilist *control) {
-  rt::Unit &unit = begin_transfer(control, true);
-  ListError error = reader.begin(rt::input_of(unit));
+  begin_transfer(control, true);
+  ListError error = transfer.reader.begin(rt::input_of(*transfer.unit));
   if (error != ListError::None)
     fail_read(error, "read start");
   return 0;
 }
 
 integer e_rsle(void) {
-  ListError error = reader.end();
+  ListError error = transfer.reader.end();
   if (error != ListError::None)
     fail_read(error, "read end");
   return 0;
 }
 
 integer s_wsle(cilist *control) {
-  rt::Unit &unit = begin_transfer(control, false);
-  record.clear();
-  record_start = unit.bytes_written;
+  begin_transfer(control, false);
+  transfer.record.clear();
+  transfer.record_start = transfer.unit->bytes_written;
   return 0;
 }
 
 integer e_wsle(void) {
-  record.end_record();
+  transfer.record.end_record();
   write_out("write end");
   return 0;
 }
@@ -161,9 +149,8 @@ integer e_wsle(void) {
 integer do_lio(ftnint *type, ftnint *count, char *address, ftnlen length) {
   if ((*type != TYINT && *type != TYREAL) || length != 4)
     rt::fatal("do_lio", "unsupported item type");
-  const bool reading = rt::report_state().reading;
   for (ftnint i = 0; i < *count; ++i, address += length) {
-    if (reading)
+    if (transfer.reading)
       read_item(*type, address);
     else
       write_item(*type, address);

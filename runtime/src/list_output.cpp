@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "nine_digits.h"
 #include "system.h"
 
 namespace rt {
@@ -13,6 +14,26 @@ std::size_t format_integer(std::int32_t value, char *out) {
   return static_cast<std::size_t>(std::to_chars(out + 1, out + kMaxItemLength, value).ptr - out);
 }
 
+namespace {
+// "%.9G" of a magnitude above zero.
+std::size_t format_magnitude(float magnitude, char *out) {
+#ifdef _WIN32
+  // The original platform's spelling: "1.E+010", "1.#INF".
+  return sys::msvcrt_general9(magnitude, out);
+#else
+  if (std::isinf(magnitude)) {
+    std::memcpy(out, "INF", 3);
+    return 3;
+  }
+  if (std::isnan(magnitude)) {
+    std::memcpy(out, "NAN", 3);
+    return 3;
+  }
+  return general9(magnitude, out);
+#endif
+}
+} // namespace
+
 std::size_t format_real(float value, char *out) {
   out[0] = ' ';
   out[1] = value < 0 ? '-' : ' ';
@@ -21,7 +42,7 @@ std::size_t format_real(float value, char *out) {
     std::memcpy(magnitude, "0.", 2);
     return 4;
   }
-  std::size_t length = sys::format_general9(std::fabs(static_cast<double>(value)), magnitude);
+  std::size_t length = format_magnitude(std::fabs(value), magnitude);
   char first = magnitude[0];
   if (first == 'I' || first == 'i' || first == 'N' || first == 'n' ||
       std::memchr(magnitude, '.', length) != nullptr)

@@ -13,7 +13,9 @@ inline constexpr std::size_t kMaxItemLength = 40;
 // " -123": a blank, the sign if negative, the digits.
 std::size_t format_integer(std::int32_t value, char *out);
 // "  0.5", " -1.E+10": a blank, the sign or a blank, then the "%.9G"
-// magnitude with a decimal point made sure of.
+// magnitude; where that has no decimal point, one is put before its
+// exponent, or at its end when it has none. Infinities and NaN stay as
+// spelt.
 std::size_t format_real(float value, char *out);
 
 // The text of one WRITE. Items go on a line of at most kLineLength

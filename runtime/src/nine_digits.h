@@ -18,8 +18,9 @@ NineDigits round_to_nine_digits(float magnitude);
 
 // "%.9G" of magnitude (finite, above zero) as ISO C lays it out: fixed for
 // decimal exponents from -4 to 8, else d.ddddddddE+dd with two exponent
-// digits at least; trailing zeros dropped, and a point with no digit after
-// it. Returns the length; writes up to 20 bytes to out.
+// digits at least; trailing zeros dropped, and no decimal point unless a
+// digit follows it ("1E+10", "8"). Returns the length; writes up to 20
+// bytes to out.
 std::size_t general9(float magnitude, char *out);
 
 } // namespace rt

@@ -1,4 +1,6 @@
 // Start-up, the end of a run, and the signals that end one early.
+#include "startup.h"
+
 #include "fatal.h"
 #include "runtime.h"
 #include "system.h"
@@ -11,6 +13,8 @@ using rt::sys::Signal;
 // Recorded for the run-time; the programs take no arguments.
 int argument_count = 0;
 char **argument_vector = nullptr;
+
+rt::StopHandler stop_handler = nullptr;
 
 // Async-signal-safe: write(2), close(2), then _exit or abort.
 void on_signal(Signal signal) {
@@ -38,6 +42,8 @@ void on_signal(Signal signal) {
 
 } // namespace
 
+void rt::set_stop_handler(StopHandler handler) { stop_handler = handler; }
+
 extern "C" {
 
 void f_setarg(int argc, char **argv) {
@@ -53,7 +59,10 @@ void f_setsig(void) {
   rt::sys::catch_signal(Signal::Terminate, on_signal, false);
 }
 
-void f_init(void) { rt::connect_standard_units(); }
+void f_init(void) {
+  rt::connect_standard_units();
+  rt::set_unit_table({rt::describe_unit, rt::close_all_units});
+}
 
 void f_exit(void) {
   int error = rt::close_all_units();
@@ -67,6 +76,8 @@ int s_stop(char *message, ftnlen length) {
     rt::sys::write_error_text(message, static_cast<std::size_t>(length));
     rt::sys::write_error_text("\n");
   }
+  if (stop_handler != nullptr)
+    stop_handler();
   rt::sys::exit_process(0);
 }
 

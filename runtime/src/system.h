@@ -54,9 +54,12 @@ void call_at_exit(void (*handler)());
 // text-mode streams. Input accepts both LF and CR LF everywhere.
 extern const std::string_view kRecordEnd;
 
-// "%.9G" of value as this platform's C library writes it; returns the
-// length written to buffer (at least 32 bytes).
-std::size_t format_general9(double value, char *buffer);
+#ifdef _WIN32
+// msvcrt's own "%.9G" of value ("1.E+010", "1.#INF"), which real output
+// keeps on Windows; returns the length written to buffer (at least 32
+// bytes).
+std::size_t msvcrt_general9(double value, char *buffer);
+#endif
 
 } // namespace rt::sys
 

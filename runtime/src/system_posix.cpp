@@ -1,15 +1,12 @@
 #include "system.h"
 
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "nine_digits.h"
 #include "signal_numbers.h"
 
 namespace rt::sys {
@@ -120,24 +117,5 @@ void restore_default_action(Signal signal) {
 void call_at_exit(void (*handler)()) { std::atexit(handler); }
 
 const std::string_view kRecordEnd = "\n";
-
-std::size_t format_general9(double value, char *buffer) {
-  // Every real written is a float widened: glibc's printf rounds its nine
-  // digits exactly and lays them out as ISO C says, which general9 does at
-  // a third of the cost.
-  if (value > 0 && value <= std::numeric_limits<float>::max()) {
-    const float narrow = static_cast<float>(value);
-    if (static_cast<double>(narrow) == value)
-      return general9(narrow, buffer);
-  }
-  // to_chars with a precision is printf's "%.9g" in the C locale, without
-  // printf's cost; upper case makes it "%.9G".
-  auto result = std::to_chars(buffer, buffer + 32, value, std::chars_format::general, 9);
-  std::size_t length = static_cast<std::size_t>(result.ptr - buffer);
-  for (std::size_t i = 0; i < length; ++i)
-    if (buffer[i] >= 'a' && buffer[i] <= 'z')
-      buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
-  return length;
-}
 
 } // namespace rt::sys

@@ -190,7 +190,7 @@ void call_at_exit(void (*handler)()) { std::atexit(handler); }
 
 const std::string_view kRecordEnd = "\r\n";
 
-std::size_t format_general9(double value, char *buffer) {
+std::size_t msvcrt_general9(double value, char *buffer) {
   // msvcrt's own formatter: libstdc++ sends snprintf to mingw's, which
   // writes exponents and infinities as glibc does.
   int length = _snprintf_s(buffer, 32, _TRUNCATE, "%.9G", value);

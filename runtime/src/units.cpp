@@ -43,6 +43,14 @@ char *copy_name(const char *name, std::size_t length) {
 
 Unit *unit_at(int number) { return number >= 0 && number < kUnitCount ? &units[number] : nullptr; }
 
+bool describe_unit(int number, const char **name) {
+  const Unit *unit = unit_at(number);
+  if (unit == nullptr)
+    return false;
+  *name = unit->name;
+  return true;
+}
+
 InputStream &input_of(Unit &unit) {
   if (unit.input_buffer == nullptr) {
     unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize));

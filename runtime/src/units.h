@@ -25,6 +25,10 @@ struct Unit {
 // Null for a number outside the table.
 Unit *unit_at(int number);
 
+// For the fatal report: false for a number outside the table; else sets
+// name to the unit's file name, null when it has none.
+bool describe_unit(int number, const char **name);
+
 // The unit's buffered input, set up on its first READ.
 InputStream &input_of(Unit &unit);
 

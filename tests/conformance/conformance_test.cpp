@@ -15,6 +15,7 @@
 
 #include "input_generator.h"
 #include "known_differences.h"
+#include "program_files.h"
 #include "program_run.h"
 
 namespace {
@@ -24,9 +25,9 @@ using conformance::Provoked;
 using testing_support::Ending;
 using testing_support::programs;
 
-constexpr const char *kInput = "PotenciasEntrada.txt";
-constexpr const char *kOutput = "PotenciasSaida.txt";
-constexpr const char *kFactorials = "Fatorial.txt";
+constexpr const char *kInput = testing_support::kPowersInput.name;
+constexpr const char *kOutput = testing_support::kPowersOutput.name;
+constexpr const char *kFactorials = testing_support::kFactorialsOutput.name;
 
 // Files put in the directory before a run.
 using Files = std::vector<std::pair<std::string, std::string>>;

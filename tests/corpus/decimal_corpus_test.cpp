@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "printf_oracle.h"
+#include "program_files.h"
 #include "program_run.h"
 
 namespace {
@@ -103,22 +105,6 @@ std::vector<Decimal> corpus_reals() {
   return reals;
 }
 
-// A real's record: a blank, the sign or a blank, then "%.9G" of the
-// magnitude with a decimal point made sure of; zero is "0.".
-std::string real_record(float value) {
-  std::string text = value < 0 ? " -" : "  ";
-  if (value == 0)
-    return text + "0.\n";
-  char magnitude[40];
-  std::snprintf(magnitude, sizeof magnitude, "%.9G", std::fabs(static_cast<double>(value)));
-  std::string digits = magnitude;
-  if (digits[0] != 'I' && digits[0] != 'N' && digits.find('.') == std::string::npos) {
-    std::size_t exponent = digits.find('E');
-    digits.insert(exponent == std::string::npos ? digits.size() : exponent, ".");
-  }
-  return text + digits + "\n";
-}
-
 TEST(DecimalCorpusTest, PowersReadsEveryRealAsItsDoubleRoundedToFloat) {
   std::vector<Decimal> reals = corpus_reals();
   ASSERT_GE(reals.size(), 2900u) << "strings taken from " << DECIMAL_CORPUS;
@@ -127,10 +113,10 @@ TEST(DecimalCorpusTest, PowersReadsEveryRealAsItsDoubleRoundedToFloat) {
   for (const Decimal &real : reals)
     input += real.text + " 1\n";
   testing_support::ScratchDir dir;
-  dir.write("PotenciasEntrada.txt", input);
+  dir.write(testing_support::kPowersInput.name, input);
   testing_support::RunResult result = testing_support::run_program(programs().powers, dir.path());
   ASSERT_EQ(result.ending, Ending::Success) << result.describe();
-  std::string output = dir.read("PotenciasSaida.txt").value_or("");
+  std::string output = dir.read(testing_support::kPowersOutput.name).value_or("");
 
   const std::string line_end = testing_support::records("\n");
   std::size_t position = 0;
@@ -140,7 +126,8 @@ TEST(DecimalCorpusTest, PowersReadsEveryRealAsItsDoubleRoundedToFloat) {
     ASSERT_NE(end, std::string::npos) << "no record for " << real.where << " " << real.text;
     std::string record = output.substr(position, end + line_end.size() - position);
     position = end + line_end.size();
-    std::string expected = testing_support::records(real_record(static_cast<float>(real.value)));
+    std::string expected = testing_support::records(
+        testing_support::expected_real_item(static_cast<float>(real.value)) + "\n");
     if (record != expected && ++wrong <= 10)
       ADD_FAILURE() << real.where << ": " << real.text << " read as \"" << record
                     << "\", expected \"" << expected << "\"";

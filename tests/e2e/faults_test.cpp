@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "program_files.h"
 #include "program_run.h"
 
 namespace {
@@ -32,9 +33,9 @@ using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 
-constexpr const char *kInput = "PotenciasEntrada.txt";
-constexpr const char *kOutput = "PotenciasSaida.txt";
-constexpr const char *kFactorials = "Fatorial.txt";
+constexpr const char *kInput = testing_support::kPowersInput.name;
+constexpr const char *kOutput = testing_support::kPowersOutput.name;
+constexpr const char *kFactorials = testing_support::kFactorialsOutput.name;
 
 enum class Program { Powers, Factorials };
 
@@ -42,16 +43,17 @@ const std::string &path_of(Program program) {
   return program == Program::Powers ? programs().powers : programs().factorials;
 }
 
-const char *output_of(Program program) {
-  return program == Program::Powers ? kOutput : kFactorials;
+const testing_support::ProgramFile &output_file_of(Program program) {
+  return program == Program::Powers ? testing_support::kPowersOutput
+                                    : testing_support::kFactorialsOutput;
 }
+
+const char *output_of(Program program) { return output_file_of(program).name; }
 
 // The report of a failed WRITE on the output unit.
 std::string write_report(Program program, const std::string &reason) {
-  return "write end: " + reason + "\napparent state: " +
-         (program == Program::Powers ? "unit 2 named PotenciasSaida.txt"
-                                     : "unit 1 named Fatorial.txt") +
-         "\nlast format: list io\nlately writing sequential formatted external IO\n";
+  return "write end: " + reason + "\n" + apparent_state(output_file_of(program)) +
+         "last format: list io\nlately writing sequential formatted external IO\n";
 }
 
 // ---------------------------------------------------------------------------
@@ -262,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStreamsTest,
 // ---------------------------------------------------------------------------
 // Something already at the output's name is never followed or changed.
 
-enum class AtTheName { DanglingLink, LinkToAFile, Directory };
+enum class AtTheName { DanglingLink, LinkToAFile, Directory, EarlierOutput };
 
 struct ExistingOutputCase {
   const char *what;
@@ -291,19 +293,27 @@ TEST_P(ExistingOutputTest, IsNeitherFollowedNorChanged) {
   case AtTheName::Directory:
     ASSERT_EQ(mkdir(dir.file(output).c_str(), 0755), 0);
     break;
+  case AtTheName::EarlierOutput:
+    ASSERT_EQ(testing_support::run_program(path_of(c.program), dir.path()).ending, Ending::Success);
+    break;
   }
+  const std::optional<std::string> earlier = dir.read(output);
   RunResult result = testing_support::run_program(path_of(c.program), dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, std::string("open: 'new' file exists\napparent state: ") +
-                                       (c.program == Program::Powers ? "unit 2" : "unit 1") +
-                                       " named " + output + "\n");
+  EXPECT_EQ(result.standard_error,
+            "open: 'new' file exists\n" + apparent_state(output_file_of(c.program)));
   EXPECT_EQ(dir.read("target.txt"), c.at_the_name == AtTheName::LinkToAFile
                                         ? std::optional<std::string>("kept\n")
                                         : std::nullopt);
   struct stat status;
   ASSERT_EQ(lstat(dir.file(output).c_str(), &status), 0);
   EXPECT_EQ(S_ISDIR(status.st_mode), c.at_the_name == AtTheName::Directory);
-  EXPECT_EQ(S_ISLNK(status.st_mode), c.at_the_name != AtTheName::Directory);
+  EXPECT_EQ(S_ISLNK(status.st_mode),
+            c.at_the_name == AtTheName::DanglingLink || c.at_the_name == AtTheName::LinkToAFile);
+  if (c.at_the_name == AtTheName::EarlierOutput) {
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(dir.read(output), earlier);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,7 +324,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingOutputCase{"factorials, link to a file", Program::Factorials,
                            AtTheName::LinkToAFile},
         ExistingOutputCase{"factorials, directory", Program::Factorials, AtTheName::Directory},
-        ExistingOutputCase{"powers, directory", Program::Powers, AtTheName::Directory}));
+        ExistingOutputCase{"factorials, earlier output", Program::Factorials,
+                           AtTheName::EarlierOutput},
+        ExistingOutputCase{"powers, dangling link", Program::Powers, AtTheName::DanglingLink},
+        ExistingOutputCase{"powers, link to a file", Program::Powers, AtTheName::LinkToAFile},
+        ExistingOutputCase{"powers, directory", Program::Powers, AtTheName::Directory},
+        ExistingOutputCase{"powers, earlier output", Program::Powers, AtTheName::EarlierOutput}));
 
 // ---------------------------------------------------------------------------
 // Large inputs, written and checked a piece at a time so that the test

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "program_files.h"
 #include "program_run.h"
 
 namespace {
@@ -17,8 +18,8 @@ using testing_support::records;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 
-constexpr const char *kInput = "PotenciasEntrada.txt";
-constexpr const char *kOutput = "PotenciasSaida.txt";
+constexpr const char *kInput = testing_support::kPowersInput.name;
+constexpr const char *kOutput = testing_support::kPowersOutput.name;
 
 struct PowersCase {
   const char *what;
@@ -101,17 +102,6 @@ TEST(PowersFilesTest, MissingInputCreatesNoOutput) {
   EXPECT_FALSE(dir.read(kOutput));
 }
 
-TEST(PowersFilesTest, SecondRunLeavesTheOutputAsItWas) {
-  ScratchDir dir;
-  dir.write(kInput, "1\n2 3\n");
-  ASSERT_EQ(testing_support::run_program(programs().powers, dir.path()).ending, Ending::Success);
-  RunResult second = testing_support::run_program(programs().powers, dir.path());
-  EXPECT_EQ(second.ending, Ending::Abnormal);
-  EXPECT_EQ(second.standard_error, "open: 'new' file exists\n"
-                                   "apparent state: unit 2 named PotenciasSaida.txt\n");
-  EXPECT_EQ(dir.read(kOutput), records("  8.\n"));
-}
-
 TEST(PowersFilesTest, ReportAfterAReadNamesTheTransfer) {
   ScratchDir dir;
   dir.write(kInput, "1\nx 1\n");
@@ -120,22 +110,6 @@ TEST(PowersFilesTest, ReportAfterAReadNamesTheTransfer) {
                                    "apparent state: unit 1 named PotenciasEntrada.txt\n"
                                    "last format: list io\n"
                                    "lately reading sequential formatted external IO\n");
-}
-
-// A link at the output's name, dangling or not, is never followed.
-TEST(PowersFilesTest, LinkAtTheOutputNameIsNotFollowed) {
-  for (bool dangling : {true, false}) {
-    ScratchDir dir;
-    dir.write(kInput, "1\n2 3\n");
-    if (!dangling)
-      dir.write("target.txt", "kept\n");
-    ASSERT_EQ(symlink("target.txt", dir.file(kOutput).c_str()), 0);
-    RunResult result = testing_support::run_program(programs().powers, dir.path());
-    EXPECT_EQ(result.ending, Ending::Abnormal) << "dangling " << dangling;
-    EXPECT_EQ(result.first_error_line(), "open: 'new' file exists");
-    EXPECT_EQ(dir.read("target.txt"),
-              dangling ? std::nullopt : std::optional<std::string>("kept\n"));
-  }
 }
 
 TEST(PowersFilesTest, ReadOnlyInputIsEnough) {

@@ -7,34 +7,29 @@
 #include <unistd.h>
 
 #include "fatal.h"
+#include "in_process_run.h"
 #include "runtime.h"
 #include "units.h"
 
 namespace {
 
-struct Crash {
-  std::string report;
-};
-
-void throw_crash(const char *report, std::size_t length) {
-  throw Crash{std::string(report, length)};
-}
+using testing_support::Crash;
 
 class FatalTest : public testing::Test {
 protected:
   void SetUp() override {
-    rt::set_crash_handler(throw_crash);
+    f_init();
     char pattern[] = "/tmp/tables-fatal-XXXXXX";
     directory_ = mkdtemp(pattern);
     ASSERT_EQ(chdir(directory_.c_str()), 0);
   }
   void TearDown() override {
-    rt::set_crash_handler(nullptr);
     rt::close_all_units();
     rt::report_state() = rt::ReportState{};
     unlink((directory_ + "/out.txt").c_str());
     rmdir(directory_.c_str());
   }
+  testing_support::InProcessRun in_process_;
   std::string directory_;
 };
 

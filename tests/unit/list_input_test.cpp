@@ -1,5 +1,6 @@
 // List-directed input on in-memory text: the tokeniser, the number
 // conversion and the READ's handling of repeats, nulls and slashes.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -12,26 +13,10 @@ namespace {
 
 using rt::ListError;
 
-const char *error_name(ListError error) {
-  switch (error) {
-  case ListError::None:
-    return "none";
-  case ListError::EndOfFile:
-    return "end of file";
-  case ListError::ReadFailed:
-    return "read failed";
-  case ListError::InvalidNumber:
-    return "invalid number";
-  case ListError::ExponentField:
-    return "exponent field";
-  case ListError::BadRepetitionCount:
-    return "bad repetition count";
-  case ListError::InvalidInteger:
-    return "invalid integer";
-  case ListError::IntegerOutOfRange:
-    return "out of range";
-  }
-  return "?";
+// The first line of the report the failure would give.
+std::string report_line(ListError error, const char *step) {
+  const rt::FailureText text = rt::failure_text(error, step, EIO);
+  return std::string(text.context) + ": " + text.reason;
 }
 
 // Runs READs over text as the programs do. Each READ is a string of
@@ -48,13 +33,18 @@ std::string read_all(const std::string &text, const std::vector<std::string> &re
   for (const std::string &read : reads) {
     if (!result.empty())
       result += "; ";
+    const char *step = "read start";
     ListError error = reader.begin(input);
-    for (std::size_t i = 0; error == ListError::None && i < read.size(); ++i)
+    for (std::size_t i = 0; error == ListError::None && i < read.size(); ++i) {
+      step = "list in";
       error = read[i] == 'x' ? reader.read_real(x) : reader.read_integer(read[i] == 'q' ? q : y);
-    if (error == ListError::None)
+    }
+    if (error == ListError::None) {
+      step = "read end";
       error = reader.end();
+    }
     if (error != ListError::None)
-      return result + error_name(error);
+      return result + report_line(error, step);
     for (char name : read) {
       char value[40];
       if (name == 'x')
@@ -130,13 +120,19 @@ INSTANTIATE_TEST_SUITE_P(
                  kCountAndTwoPairs,
                  "q=2; x=-2.14748365e+09 y=-2147483648; x=2.14748365e+09 y=2147483647"},
         ReadCase{"a repeated real just past the limit", "1\n2*-2147483649\n", kCountAndPair,
-                 "q=1; out of range"},
-        ReadCase{"zero factor", "0*5\n", {"q"}, "bad repetition count"},
-        ReadCase{"no factor", "*5\n", {"q"}, "bad repetition count"},
-        ReadCase{"a blank before the star", "2 *5\n", {"qy"}, "bad repetition count"},
-        ReadCase{"signed factor", "-2*5\n", {"q"}, "bad repetition count"},
-        ReadCase{"factor with a point", "1\n2.0*5\n", kCountAndPair, "q=1; bad repetition count"},
-        ReadCase{"two stars", "2**5\n", {"q"}, "invalid number"}));
+                 "q=1; invalid integer: value out of the 32-bit range"},
+        ReadCase{
+            "zero factor", "0*5\n", {"q"}, "bad repetition count: incomprehensible list input"},
+        ReadCase{"no factor", "*5\n", {"q"}, "bad repetition count: incomprehensible list input"},
+        ReadCase{"a blank before the star",
+                 "2 *5\n",
+                 {"qy"},
+                 "bad repetition count: incomprehensible list input"},
+        ReadCase{
+            "signed factor", "-2*5\n", {"q"}, "bad repetition count: incomprehensible list input"},
+        ReadCase{"factor with a point", "1\n2.0*5\n", kCountAndPair,
+                 "q=1; bad repetition count: incomprehensible list input"},
+        ReadCase{"two stars", "2**5\n", {"q"}, "invalid number: incomprehensible list input"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, ListInputTest,
@@ -169,51 +165,85 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Errors, ListInputTest,
     testing::Values(
-        ReadCase{"empty input", "", {"q"}, "end of file"},
-        ReadCase{"blanks only", " \n\t\n", {"q"}, "end of file"},
+        ReadCase{"empty input", "", {"q"}, "list in: end of file"},
+        ReadCase{"blanks only", " \n\t\n", {"q"}, "list in: end of file"},
         ReadCase{"fewer pairs than announced", "2\n2 3\n", kCountAndTwoPairs,
-                 "q=2; x=2 y=3; end of file"},
-        ReadCase{"half a pair", "1\n2\n", kCountAndPair, "q=1; end of file"},
+                 "q=2; x=2 y=3; list in: end of file"},
+        ReadCase{"half a pair", "1\n2\n", kCountAndPair, "q=1; list in: end of file"},
         ReadCase{"the READ after a last line without its end", "2\n2 3", kCountAndTwoPairs,
-                 "q=2; x=2 y=3; end of file"},
-        ReadCase{"a point in an integer", "1.\n", {"q"}, "invalid integer"},
+                 "q=2; x=2 y=3; read start: end of file"},
+        ReadCase{
+            "a point in an integer", "1.\n", {"q"}, "invalid integer: read unexpected character"},
         ReadCase{"an exponent letter in an integer", "1\n2 1e1\n", kCountAndPair,
-                 "q=1; invalid integer"},
-        ReadCase{"above the 32-bit range", "2147483648\n", {"q"}, "out of range"},
-        ReadCase{"below the 32-bit range", "-3000000000\n", {"q"}, "out of range"},
+                 "q=1; invalid integer: read unexpected character"},
+        ReadCase{"above the 32-bit range",
+                 "2147483648\n",
+                 {"q"},
+                 "invalid integer: value out of the 32-bit range"},
+        ReadCase{"below the 32-bit range",
+                 "-3000000000\n",
+                 {"q"},
+                 "invalid integer: value out of the 32-bit range"},
         ReadCase{"a repeated real beyond the range", "1\n2*1e10\n", kCountAndPair,
-                 "q=1; out of range"},
-        ReadCase{"a word", "abc\n", {"q"}, "invalid number"},
-        ReadCase{"letters after a number", "1\n1x 1\n", kCountAndPair, "q=1; invalid number"},
-        ReadCase{"letters after an integer", "1x\n", {"q"}, "invalid number"},
-        ReadCase{"a lone sign", "1\n- 5\n", kCountAndPair, "q=1; invalid number"},
-        ReadCase{"a lone point", "1\n. 1\n", kCountAndPair, "q=1; invalid number"},
-        ReadCase{"two points", "1\n1.2.3 4\n", kCountAndPair, "q=1; invalid number"},
-        ReadCase{"not a number", "1\nnan 1\n", kCountAndPair, "q=1; invalid number"},
-        ReadCase{"exponent without digits", "1\n1.5E 1\n", kCountAndPair, "q=1; exponent field"},
+                 "q=1; invalid integer: value out of the 32-bit range"},
+        ReadCase{"a word", "abc\n", {"q"}, "invalid number: incomprehensible list input"},
+        ReadCase{"letters after a number", "1\n1x 1\n", kCountAndPair,
+                 "q=1; invalid number: incomprehensible list input"},
+        ReadCase{"letters after an integer",
+                 "1x\n",
+                 {"q"},
+                 "invalid number: incomprehensible list input"},
+        ReadCase{"a lone sign", "1\n- 5\n", kCountAndPair,
+                 "q=1; invalid number: incomprehensible list input"},
+        ReadCase{"a lone point", "1\n. 1\n", kCountAndPair,
+                 "q=1; invalid number: incomprehensible list input"},
+        ReadCase{"two points", "1\n1.2.3 4\n", kCountAndPair,
+                 "q=1; invalid number: incomprehensible list input"},
+        ReadCase{"not a number", "1\nnan 1\n", kCountAndPair,
+                 "q=1; invalid number: incomprehensible list input"},
+        ReadCase{"exponent without digits", "1\n1.5E 1\n", kCountAndPair,
+                 "q=1; exponent field: incomprehensible list input"},
         ReadCase{"sign exponent without digits", "1\n1.5+ 1\n", kCountAndPair,
-                 "q=1; exponent field"},
+                 "q=1; exponent field: incomprehensible list input"},
         ReadCase{"exponent beyond 99999999", "1\n1e100000000 1\n", kCountAndPair,
-                 "q=1; exponent field"}));
+                 "q=1; exponent field: incomprehensible list input"}));
 
 // An integer item fails at its point or exponent letter, before what
 // follows could make it another failure; a real item reads on.
 INSTANTIATE_TEST_SUITE_P(
     IntegerItems, ListInputTest,
     testing::Values(
-        ReadCase{"a lone point", ".\n", {"q"}, "invalid integer"},
-        ReadCase{"a point then a letter", "1\n2 1.x\n", kCountAndPair, "q=1; invalid integer"},
+        ReadCase{"a lone point", ".\n", {"q"}, "invalid integer: read unexpected character"},
+        ReadCase{"a point then a letter", "1\n2 1.x\n", kCountAndPair,
+                 "q=1; invalid integer: read unexpected character"},
         ReadCase{"a point then a letter in a real", "1\n1.x 2\n", kCountAndPair,
-                 "q=1; invalid number"},
-        ReadCase{"a point before a star", "1\n2 2.0*3\n", kCountAndPair, "q=1; invalid integer"},
-        ReadCase{"a point after a factor", "2*.\n", {"q"}, "invalid integer"},
-        ReadCase{"a letter without exponent digits", "1e\n", {"q"}, "invalid integer"},
+                 "q=1; invalid number: incomprehensible list input"},
+        ReadCase{"a point before a star", "1\n2 2.0*3\n", kCountAndPair,
+                 "q=1; invalid integer: read unexpected character"},
+        ReadCase{
+            "a point after a factor", "2*.\n", {"q"}, "invalid integer: read unexpected character"},
+        ReadCase{"a letter without exponent digits",
+                 "1e\n",
+                 {"q"},
+                 "invalid integer: read unexpected character"},
         ReadCase{"a letter without exponent digits in a real", "1\n1e 2\n", kCountAndPair,
-                 "q=1; exponent field"},
-        ReadCase{"a letter after a factor's value", "2*1e\n", {"q"}, "invalid integer"},
-        ReadCase{"a letter then a bad exponent", "1e+-5\n", {"q"}, "invalid integer"},
-        ReadCase{"a letter before any digit is no number", "e5\n", {"q"}, "invalid number"},
-        ReadCase{"a sign-exponent without digits", "12-\n", {"q"}, "exponent field"}));
+                 "q=1; exponent field: incomprehensible list input"},
+        ReadCase{"a letter after a factor's value",
+                 "2*1e\n",
+                 {"q"},
+                 "invalid integer: read unexpected character"},
+        ReadCase{"a letter then a bad exponent",
+                 "1e+-5\n",
+                 {"q"},
+                 "invalid integer: read unexpected character"},
+        ReadCase{"a letter before any digit is no number",
+                 "e5\n",
+                 {"q"},
+                 "invalid number: incomprehensible list input"},
+        ReadCase{"a sign-exponent without digits",
+                 "12-\n",
+                 {"q"},
+                 "exponent field: incomprehensible list input"}));
 
 // A line far longer than the input buffer, and a number far longer than
 // the digits kept, read like short ones.

@@ -11,6 +11,7 @@
 
 #include "list_input.h"
 #include "list_output.h"
+#include "printf_oracle.h"
 
 namespace {
 
@@ -54,15 +55,8 @@ TEST(RealOutputTest, MagnitudeAgreesWithPrintfOnRandomBitPatterns) {
     float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
     if (!std::isfinite(value) || value == 0)
       continue;
-    char expected[64];
-    int n = std::snprintf(expected, sizeof expected, "%.9G", std::fabs(static_cast<double>(value)));
-    std::string magnitude = real_text(value).substr(2);
-    std::string printed(expected, static_cast<std::size_t>(n));
-    if (printed.find('.') == std::string::npos) {
-      std::size_t e = printed.find('E');
-      printed.insert(e == std::string::npos ? printed.size() : e, ".");
-    }
-    ASSERT_EQ(magnitude, printed) << "bits " << std::bit_cast<std::uint32_t>(value);
+    ASSERT_EQ(real_text(value), testing_support::expected_real_item(value))
+        << "bits " << std::bit_cast<std::uint32_t>(value);
   }
 }
 

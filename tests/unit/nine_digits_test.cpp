@@ -11,6 +11,7 @@
 
 #include "list_output.h"
 #include "nine_digits.h"
+#include "printf_oracle.h"
 
 namespace {
 
@@ -51,22 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundingCase{std::numeric_limits<float>::min(), 117549435, -38},
                     RoundingCase{std::numeric_limits<float>::max(), 340282347, 38}));
 
-// What the run-time must write for value: "%.9G" with a point made sure of.
-std::string printf_text(float value) {
-  char printed[64];
-  int length = std::snprintf(printed, sizeof printed, "%.9G", static_cast<double>(value));
-  const std::string text(printed, static_cast<std::size_t>(length));
-  if (text.find('.') != std::string::npos)
-    return "  " + text;
-  const std::size_t exponent = std::min(text.find('E'), text.size());
-  return "  " + text.substr(0, exponent) + "." + text.substr(exponent);
-}
-
 void expect_printf_agrees(std::uint32_t first_bits, std::uint32_t count) {
   char text[rt::kMaxItemLength];
   for (std::uint32_t bits = first_bits; bits - first_bits < count; ++bits) {
     const float value = from_bits(bits);
-    ASSERT_EQ(std::string(text, rt::format_real(value, text)), printf_text(value))
+    ASSERT_EQ(std::string(text, rt::format_real(value, text)),
+              testing_support::expected_real_item(value))
         << "bits " << bits;
   }
 }

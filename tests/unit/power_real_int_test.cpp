@@ -37,16 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
         PowerCase{0.0f, 0, 1.0f}, PowerCase{-0.0f, 0, 1.0f}, PowerCase{kInf, 0, 1.0f},
         PowerCase{kNaN, 0, 1.0f}, PowerCase{7.5f, 1, 7.5f}, PowerCase{2.0f, 3, 8.0f},
         PowerCase{-2.0f, 3, -8.0f}, PowerCase{2.0f, -1, 0.5f}, PowerCase{3.0f, -1, 1.0f / 3.0f},
-        // The square of the single-precision third, not the ninth.
-        PowerCase{3.0f, -2, (1.0f / 3.0f) * (1.0f / 3.0f)}, PowerCase{0.5f, -2, 4.0f},
-        PowerCase{1.5f, 3, 3.375f}, PowerCase{0.0f, -1, kInf}, PowerCase{-0.0f, -1, -kInf},
-        PowerCase{-0.0f, -2, kInf}, PowerCase{2.0f, 128, kInf},
+        PowerCase{0.5f, -2, 4.0f}, PowerCase{1.5f, 3, 3.375f}, PowerCase{0.0f, -1, kInf},
+        PowerCase{-0.0f, -1, -kInf}, PowerCase{-0.0f, -2, kInf}, PowerCase{2.0f, 128, kInf},
         PowerCase{2.0f, -149, std::numeric_limits<float>::denorm_min()},
         PowerCase{2.0f, -150, 0.0f}, PowerCase{-1.0f, kMinInt, 1.0f},
         PowerCase{1.0f, kMinInt, 1.0f},
         PowerCase{1.0f, std::numeric_limits<std::int32_t>::max(), 1.0f},
         PowerCase{2.0f, kMinInt, 0.0f}));
 
+// The square of the single-precision third, not the ninth.
 TEST(PowerTest, ThirdsShowTheOrderOfRounding) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9G", static_cast<double>(power_real_int(3.0f, -1)));

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever of the build and test tools is
 # missing. Usage: install-deps.sh [build|test|fuzz|windows]...
-#   build    the native compiler and build tools (always)
+#   build    the native compiler, build tools and fast_float (always)
 #   test     the native test suite's tools
 #   fuzz     clang with libFuzzer and the sanitizers' run-times
 #   windows  the cross compiler for 64-bit Windows, and Wine to run its
 #            programs
 set -euo pipefail
 
-packages=(g++ cmake ninja-build)
+packages=(g++ cmake ninja-build libfast-float-dev)
 for wanted in "$@"; do
   case "$wanted" in
   build) ;;

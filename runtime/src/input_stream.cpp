@@ -19,7 +19,10 @@ void InputStream::attach_descriptor(int fd, char *buffer, std::size_t capacity) 
 }
 
 int InputStream::refill_and_get() {
-  long got = fd_ < 0 || error_ != 0 ? 0 : sys::read_some(fd_, buffer_, capacity_);
+  // An end once met is final, as a stream's end-of-file flag is: bytes that
+  // reach a terminal or a growing file later are never joined to a number
+  // that the end cut.
+  long got = fd_ < 0 || ended_ ? 0 : sys::read_some(fd_, buffer_, capacity_);
   if (got <= 0) {
     if (got < 0)
       error_ = static_cast<int>(-got);

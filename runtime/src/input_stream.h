@@ -23,7 +23,7 @@ public:
   void unget() { --next_; }
   // errno of a failed read, else 0. A failure reads as the end.
   int error() const { return error_; }
-  // Whether a get() has met the end.
+  // Whether a get() has met the end; every get() after it meets it too.
   bool ended() const { return ended_; }
 
 private:

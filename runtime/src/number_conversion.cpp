@@ -3,7 +3,10 @@
 #include <bit>
 #include <charconv>
 #include <limits>
-#include <system_error>
+
+// Header-only, correctly rounded and independent of the locale; found as
+// its own directory so that a cross build sees no other host header.
+#include <fast_float.h>
 
 namespace rt {
 
@@ -11,15 +14,6 @@ namespace {
 // Decimal magnitudes beyond these are an infinity or zero in double.
 constexpr std::int64_t kOverflowMagnitude = 310;
 constexpr std::int64_t kUnderflowMagnitude = -330;
-
-// Every power of ten up to 10^22 is exact in double, and so is every
-// integer of up to 15 digits: one multiplication or division of the two is
-// then correctly rounded, as the full conversion would round it.
-constexpr int kExactDigits = 15;
-constexpr std::int64_t kExactScale = 22;
-constexpr double kExactPowersOfTen[kExactScale + 1] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Sets the sign bit without a branch: signs in input are as good as random.
 double with_sign(double magnitude, bool negative) {
@@ -32,11 +26,29 @@ double to_double(const NumberText &number) {
   const bool negative = number.negative;
   if (number.digit_count == 0)
     return with_sign(0.0, negative);
-  if (number.digit_count <= kExactDigits && number.scale >= -kExactScale &&
-      number.scale <= kExactScale) [[likely]] {
-    const double power = kExactPowersOfTen[number.scale < 0 ? -number.scale : number.scale];
-    const double significand = static_cast<double>(number.leading);
-    return with_sign(number.scale < 0 ? significand / power : significand * power, negative);
+
+  // Up to 19 digits are exact in the integer, which spares fast_float a
+  // second scan of them: its first two steps take leading * 10^scale as
+  // they stand. One operation is correctly rounded when both operands are
+  // exact doubles; else the Eisel-Lemire step rounds correctly or says
+  // that it cannot tell.
+  using Double = fast_float::binary_format<double>;
+  if (number.digit_count <= NumberText::kLeadingDigits) [[likely]] {
+    if (number.scale >= Double::min_exponent_fast_path() &&
+        number.scale <= Double::max_exponent_fast_path() &&
+        number.leading <= Double::max_mantissa_fast_path()) [[likely]] {
+      const double significand = static_cast<double>(number.leading);
+      const double power =
+          Double::exact_power_of_ten(number.scale < 0 ? -number.scale : number.scale);
+      return with_sign(number.scale < 0 ? significand / power : significand * power, negative);
+    }
+    const fast_float::adjusted_mantissa rounded =
+        fast_float::compute_float<Double>(number.scale, number.leading);
+    if (rounded.power2 >= 0) [[likely]] {
+      double value;
+      fast_float::to_float(negative, rounded, value);
+      return value;
+    }
   }
 
   // Position of the leading digit: the value lies in [10^(m-1), 10^m).
@@ -46,18 +58,18 @@ double to_double(const NumberText &number) {
   if (magnitude < kUnderflowMagnitude)
     return with_sign(0.0, negative);
 
-  char text[NumberText::kMaxDigits + 8];
+  // The rest takes fast_float's whole conversion, from the kept digits and
+  // the scale as "ddd...e-n".
+  char text[NumberText::kMaxDigits + 24];
   char *end = std::to_chars(text, text + sizeof text, number.leading).ptr;
   for (int i = NumberText::kLeadingDigits; i < number.digit_count; ++i)
     *end++ = number.trailing[i - NumberText::kLeadingDigits];
-  *end++ = 'e';
-  end = std::to_chars(end, text + sizeof text, number.scale).ptr;
-
+  if (number.scale != 0) {
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, number.scale).ptr;
+  }
   double value = 0.0;
-  auto [stop, error] = std::from_chars(text, end, value);
-  (void)stop;
-  if (error == std::errc::result_out_of_range)
-    value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  fast_float::from_chars(text, end, value);
   return with_sign(value, negative);
 }
 

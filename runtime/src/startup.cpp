@@ -57,6 +57,9 @@ void f_setsig(void) {
   // An interrupt ignored by whoever started the program stays ignored.
   rt::sys::catch_signal(Signal::Interrupt, on_signal, true);
   rt::sys::catch_signal(Signal::Terminate, on_signal, false);
+  // A write past a file-size limit must fail like any other, so that the
+  // part of its record is taken back and the report says why.
+  rt::sys::fail_writes_past_size_limit();
 }
 
 void f_init(void) {

@@ -23,6 +23,10 @@ int create_new_for_writing(const char *path);
 long read_some(int fd, char *buffer, std::size_t capacity);
 // 0 once every byte is written, or errno. Loops on short writes.
 int write_all(int fd, const char *data, std::size_t length);
+// write_all for reports on a standard stream: a pipe whose reader is gone
+// fails it with EPIPE instead of ending the process with a signal.
+// Async-signal-safe.
+int write_all_without_pipe_signal(int fd, const char *data, std::size_t length);
 // Cuts a file back to length; used to take back a record written in part.
 void truncate_to(int fd, long long length);
 // 0, or errno.
@@ -47,6 +51,10 @@ using SignalHandler = void (*)(Signal);
 void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored);
 // Back to the default action, so that abort() ends the process quietly.
 void restore_default_action(Signal signal);
+// A write past a file-size limit then fails with EFBIG, and so takes the
+// fatal path, instead of ending the process with a signal. Nothing where
+// there is no such signal.
+void fail_writes_past_size_limit();
 
 void call_at_exit(void (*handler)());
 

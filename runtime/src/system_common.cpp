@@ -9,7 +9,7 @@ namespace rt::sys {
 
 void write_error_text(const char *text, std::size_t length) {
   int saved = errno;
-  write_all(kStandardError, text, length);
+  write_all_without_pipe_signal(kStandardError, text, length);
   errno = saved;
 }
 

@@ -73,6 +73,27 @@ int write_all(int fd, const char *data, std::size_t length) {
   return 0;
 }
 
+namespace {
+// sigaction, not signal(): this runs inside signal handlers too.
+bool set_action(int number, void (*handler)(int), struct sigaction *previous = nullptr) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  return ::sigaction(number, &action, previous) == 0;
+}
+} // namespace
+
+int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
+  // Ignored for this write only. A SIGPIPE that the starter blocked is at
+  // most left pending and blocked, so the process still ends as it would.
+  struct sigaction previous;
+  const bool ignored = set_action(SIGPIPE, SIG_IGN, &previous);
+  int error = write_all(fd, data, length);
+  if (ignored)
+    ::sigaction(SIGPIPE, &previous, nullptr);
+  return error;
+}
+
 void truncate_to(int fd, long long length) {
   while (::ftruncate(fd, static_cast<off_t>(length)) < 0 && errno == EINTR) {
   }
@@ -100,19 +121,12 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
       current.sa_handler == SIG_IGN)
     return;
   handlers[static_cast<int>(signal)] = handler;
-  struct sigaction action = {};
-  action.sa_handler = dispatch;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(number, &action, nullptr);
+  set_action(number, dispatch);
 }
 
-// sigaction, not signal(): this runs inside signal handlers too.
-void restore_default_action(Signal signal) {
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal_number(signal), &action, nullptr);
-}
+void restore_default_action(Signal signal) { set_action(signal_number(signal), SIG_DFL); }
+
+void fail_writes_past_size_limit() { set_action(SIGXFSZ, SIG_IGN); }
 
 void call_at_exit(void (*handler)()) { std::atexit(handler); }
 

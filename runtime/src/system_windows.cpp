@@ -135,6 +135,11 @@ int write_all(int fd, const char *data, std::size_t length) {
   return 0;
 }
 
+// Windows raises no signal for a pipe without a reader: the write fails.
+int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
+  return write_all(fd, data, length);
+}
+
 void truncate_to(int fd, long long length) {
   GatePass pass;
   _chsize_s(fd, length);
@@ -185,6 +190,9 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
 }
 
 void restore_default_action(Signal signal) { std::signal(signal_number(signal), SIG_DFL); }
+
+// Windows has no file-size limit signal.
+void fail_writes_past_size_limit() {}
 
 void call_at_exit(void (*handler)()) { std::atexit(handler); }
 

@@ -22,6 +22,7 @@ constexpr std::array kDirectories = {
     Directory{"signed-repeat-factor", Provoked::SignedRepeatFactor},
     Directory{"number-without-digits", Provoked::NumberWithoutDigits},
     Directory{"repeat-at-end-of-file", Provoked::RepeatAtEndOfFile},
+    Directory{"repeat-factor-beyond-32-bits", Provoked::RepeatFactorBeyond32Bits},
 };
 
 std::vector<std::string> split_records(const std::string &text) {
@@ -35,6 +36,8 @@ std::vector<std::string> split_records(const std::string &text) {
   }
   return records;
 }
+
+std::string first_line(const std::string &report) { return report.substr(0, report.find('\n')); }
 
 std::string join(const std::vector<std::string> &records) {
   std::string text;
@@ -107,7 +110,7 @@ constexpr std::array kStops = {
 void allow_stop(const Stop &stop, const Outcome &ours, Outcome &reference) {
   if (ours.ending != Ending::Abnormal || !ours.output || !reference.output)
     return;
-  if (ours.report.substr(0, ours.report.find('\n')) != stop.failure)
+  if (first_line(ours.report) != stop.failure)
     return;
   if (!reference.output->starts_with(*ours.output))
     return;
@@ -122,11 +125,29 @@ void allow_stop(const Stop &stop, const Outcome &ours, Outcome &reference) {
 void allow_read_on_at_end(Outcome &ours, Outcome &reference) {
   if (reference.ending != Ending::Abnormal || !ours.output || !reference.output)
     return;
-  std::string failure = reference.report.substr(0, reference.report.find('\n'));
+  std::string failure = first_line(reference.report);
   if (failure != "invalid number: incomprehensible list input" && failure != "list in: end of file")
     return;
   if (!ours.output->starts_with(*reference.output) ||
       split_records(ours.output->substr(reference.output->size())).size() > 1)
+    return;
+  reference = ours;
+}
+
+// A run that here reads a huge repeat factor to its end; there it fails,
+// at the READ that holds the factor, or one record of a misread later.
+void allow_failure_at_huge_factor(const Outcome &ours, Outcome &reference) {
+  if (ours.ending != Ending::Success || reference.ending != Ending::Abnormal || !ours.output ||
+      !reference.output)
+    return;
+  std::vector<std::string> theirs = split_records(*reference.output);
+  const std::string failure = first_line(reference.report);
+  if (failure == "list in: end of file" && !theirs.empty())
+    theirs.pop_back();
+  else if (failure != "invalid number: incomprehensible list input" &&
+           failure != "bad repetition count: incomprehensible list input")
+    return;
+  if (!ours.output->starts_with(join(theirs)))
     return;
   reference = ours;
 }
@@ -166,6 +187,8 @@ void normalise(const std::vector<Provoked> &provoked, Outcome &ours, Outcome &re
   }
   if (provokes(Provoked::RepeatAtEndOfFile))
     allow_read_on_at_end(ours, reference);
+  if (provokes(Provoked::RepeatFactorBeyond32Bits))
+    allow_failure_at_huge_factor(ours, reference);
 }
 
 } // namespace conformance

@@ -45,6 +45,12 @@ enum class Provoked {
   // end: read here; there that READ fails ("invalid number" or "end of
   // file") even when the copies complete it.
   RepeatAtEndOfFile,
+  // A repeat factor of 2^31 or more ("2147483648*5"): it saturates here,
+  // which is harmless since copies beyond the READ's items are dropped;
+  // there that READ fails ("invalid number", "bad repetition count"), or
+  // the factor is misread and the run meets "end of file" after one record
+  // of what it misread.
+  RepeatFactorBeyond32Bits,
 };
 
 // What the inputs in a fixture directory provoke: "same" holds those that

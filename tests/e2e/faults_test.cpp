@@ -1,9 +1,12 @@
 // Faults that ordinary use meets, end to end: an output that cannot grow,
-// permissions, closed standard streams, something already at the output's
-// name, signals while a run writes, and inputs huge in one dimension. Each checks the report, how
-// the run ended and what it left on disk.
+// permissions, closed standard streams, a report that cannot be written,
+// something already at the output's name, an input that grows after its
+// end, signals while a run writes, and inputs huge in one dimension. Each
+// checks the report, how the run ended and what it left on disk.
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -11,9 +14,12 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -71,6 +77,15 @@ void PrintTo(const SizeLimitCase &c, std::ostream *out) { *out << c.what; }
 
 class OutputSizeLimitTest : public testing::TestWithParam<SizeLimitCase> {};
 
+// In the child. SIGXFSZ stays at its default action, which ends the process
+// at the limit unless the run-time sees to it that the write fails instead.
+void limit_file_size(rlim_t limit) {
+  std::signal(SIGXFSZ, SIG_DFL);
+  rlimit size = {limit, limit};
+  if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+    _exit(126);
+}
+
 TEST_P(OutputSizeLimitTest, KeepsTheWholeRecordsBeforeTheLimit) {
   if (const char *why = missing(Feature::FileSizeLimit))
     GTEST_SKIP() << why;
@@ -83,12 +98,7 @@ TEST_P(OutputSizeLimitTest, KeepsTheWholeRecordsBeforeTheLimit) {
   RunOptions options;
   // The report is read through a pipe: the limit holds for every file.
   options.error_through_pipe = true;
-  options.in_child = [limit] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit size = {limit, limit};
-    if (setrlimit(RLIMIT_FSIZE, &size) != 0)
-      _exit(126);
-  };
+  options.in_child = [limit] { limit_file_size(limit); };
   RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(result.standard_error, write_report(c.program, "File too large"));
@@ -262,6 +272,81 @@ INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStreamsTest,
                                          ClosedStreamsCase{"all three", {0, 1, 2}}));
 
 // ---------------------------------------------------------------------------
+// A report that cannot be written: standard error is a pipe whose reader is
+// gone. Writing the report must neither end the run by SIGPIPE nor change
+// how it ends, whatever state SIGPIPE is in at start.
+
+enum class PipeSignalAtStart { Default, Blocked, PendingAndBlocked };
+
+// In the child.
+void standard_error_to_a_closed_pipe(PipeSignalAtStart state) {
+  int ends[2];
+  if (pipe(ends) != 0 || dup2(ends[1], 2) < 0)
+    _exit(126);
+  close(ends[0]);
+  close(ends[1]);
+  std::signal(SIGPIPE, SIG_DFL);
+  if (state == PipeSignalAtStart::Default)
+    return;
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &pipe_signal, nullptr);
+  if (state == PipeSignalAtStart::PendingAndBlocked)
+    raise(SIGPIPE);
+}
+
+struct UnwritableReportCase {
+  const char *what;
+  Program program;
+  PipeSignalAtStart pipe_signal;
+};
+
+void PrintTo(const UnwritableReportCase &c, std::ostream *out) { *out << c.what; }
+
+class UnwritableReportTest : public testing::TestWithParam<UnwritableReportCase> {};
+
+TEST_P(UnwritableReportTest, EndsThroughAbortWithWholeRecords) {
+  const UnwritableReportCase &c = GetParam();
+  if (const char *why = missing(Feature::FileSizeLimit);
+      why != nullptr && c.program == Program::Factorials)
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  // powers meets the end of its input after two of three pairs; factorials
+  // a file-size limit inside its third record.
+  const std::string input = "3\n2 3\n4 2\n";
+  const std::string kept = c.program == Program::Powers ? "  8.\n  16.\n" : " 1\n 1\n";
+  if (c.program == Program::Powers)
+    dir.write(kInput, input);
+  RunOptions options;
+  const rlim_t limit = records(kept).size() + 1;
+  options.in_child = [c, limit] {
+    standard_error_to_a_closed_pipe(c.pipe_signal);
+    if (c.program == Program::Factorials)
+      limit_file_size(limit);
+  };
+  RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(dir.read(output_of(c.program)), records(kept));
+  if (c.program == Program::Powers) {
+    EXPECT_EQ(dir.read(kInput), input);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableReportTest,
+    testing::Values(UnwritableReportCase{"powers, SIGPIPE default", Program::Powers,
+                                         PipeSignalAtStart::Default},
+                    UnwritableReportCase{"powers, SIGPIPE blocked", Program::Powers,
+                                         PipeSignalAtStart::Blocked},
+                    UnwritableReportCase{"powers, SIGPIPE pending", Program::Powers,
+                                         PipeSignalAtStart::PendingAndBlocked},
+                    UnwritableReportCase{"factorials, SIGPIPE default", Program::Factorials,
+                                         PipeSignalAtStart::Default},
+                    UnwritableReportCase{"factorials, SIGPIPE pending", Program::Factorials,
+                                         PipeSignalAtStart::PendingAndBlocked}));
+
+// ---------------------------------------------------------------------------
 // Something already at the output's name is never followed or changed.
 
 enum class AtTheName { DanglingLink, LinkToAFile, Directory, EarlierOutput };
@@ -330,6 +415,158 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingOutputCase{"powers, link to a file", Program::Powers, AtTheName::LinkToAFile},
         ExistingOutputCase{"powers, directory", Program::Powers, AtTheName::Directory},
         ExistingOutputCase{"powers, earlier output", Program::Powers, AtTheName::EarlierOutput}));
+
+// ---------------------------------------------------------------------------
+// An end of the input, once met, is final: what a terminal or a growing file
+// gives after it is never read, least of all joined to a number it cut.
+
+struct EndOfInputCase {
+  const char *what;
+  std::string before_the_end; // all there is when the program meets the end
+  std::string after_the_end;
+  std::string output; // each of these ends through "list in: end of file"
+};
+
+void PrintTo(const EndOfInputCase &c, std::ostream *out) { *out << c.what; }
+
+class EndOfInputTest : public testing::TestWithParam<EndOfInputCase> {};
+
+void expect_end_of_file(const EndOfInputCase &c, const RunResult &result, const ScratchDir &dir) {
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.first_error_line(), "list in: end of file");
+  EXPECT_EQ(dir.read(kOutput), records(c.output));
+}
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0)
+      close(fd);
+  }
+};
+
+TEST_P(EndOfInputTest, OnATerminal) {
+  if (const char *why = missing(Feature::TerminalAsInput))
+    GTEST_SKIP() << why;
+  const EndOfInputCase &c = GetParam();
+  Descriptor master{posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)};
+  ASSERT_GE(master.fd, 0);
+  ASSERT_EQ(grantpt(master.fd), 0);
+  ASSERT_EQ(unlockpt(master.fd), 0);
+  const std::string terminal_name = ptsname(master.fd);
+  Descriptor terminal{open(terminal_name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)};
+  ASSERT_GE(terminal.fd, 0);
+  termios mode;
+  ASSERT_EQ(tcgetattr(terminal.fd, &mode), 0);
+  mode.c_lflag |= ICANON;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ASSERT_EQ(tcsetattr(terminal.fd, TCSANOW, &mode), 0);
+  // In canonical mode a read takes at most one line, and the end-of-file
+  // character hands out what was typed before it; alone, it is a read of
+  // nothing, the end. So everything can be typed ahead, and the program
+  // still meets the end between the two parts.
+  const std::string end_of_file(1, static_cast<char>(mode.c_cc[VEOF]));
+  std::string typed = c.before_the_end;
+  if (!typed.ends_with("\n"))
+    typed += end_of_file;
+  typed += end_of_file + c.after_the_end;
+  ASSERT_EQ(write(master.fd, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+
+  ScratchDir dir;
+  ASSERT_EQ(symlink(terminal_name.c_str(), dir.file(kInput).c_str()), 0);
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  expect_end_of_file(c, result, dir);
+}
+
+std::string descriptor_target(pid_t pid, std::uint64_t fd) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd),
+                                       error)
+      .string();
+}
+
+constexpr int kTracingRefused = 126;
+
+enum class Tracing { Appended, NeverAtTheEnd, Unavailable };
+
+// Traces the program's system calls until it reads at the end of its input,
+// then appends to the input and lets the program go on untraced. Whether the
+// program reads what was appended is then up to it alone: no timing decides.
+RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::string &appended,
+                                             Tracing &tracing) {
+  RunOptions options;
+  options.in_child = [] {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+      _exit(kTracingRefused);
+  };
+  RunningProgram running(programs().powers, dir.path(), options);
+  const pid_t pid = running.pid();
+  const std::string input = std::filesystem::canonical(dir.file(kInput)).string();
+  bool started = false, reading_input = false;
+  tracing = Tracing::NeverAtTheEnd;
+  while (tracing == Tracing::NeverAtTheEnd) {
+    siginfo_t info{};
+    // Only peeks, so that an end is left for wait() to collect.
+    if (waitid(P_PID, pid, &info, WEXITED | WSTOPPED | WNOWAIT) != 0 ||
+        (info.si_code != CLD_TRAPPED && info.si_code != CLD_STOPPED))
+      break;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int pass_on = 0;
+    if (!started) { // stopped at its exec
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+             PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+      started = true;
+    } else if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info call{};
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) <= 0) { // Linux before 5.3
+        ptrace(PTRACE_DETACH, pid, nullptr, 0);
+        tracing = Tracing::Unavailable;
+        break;
+      }
+      if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
+        reading_input = (call.entry.nr == SYS_read || call.entry.nr == SYS_pread64) &&
+                        descriptor_target(pid, call.entry.args[0]) == input;
+      } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && reading_input && call.exit.rval == 0) {
+        std::ofstream(dir.file(kInput), std::ios::binary | std::ios::app) << appended;
+        if (ptrace(PTRACE_DETACH, pid, nullptr, 0) == 0)
+          tracing = Tracing::Appended;
+        continue;
+      }
+    } else if (status >> 16 == 0) { // a signal, not an event of the tracing
+      pass_on = WSTOPSIG(status);
+    }
+    ptrace(PTRACE_SYSCALL, pid, nullptr, pass_on);
+  }
+  RunResult result = running.wait();
+  if (tracing == Tracing::NeverAtTheEnd && WIFEXITED(result.status) &&
+      WEXITSTATUS(result.status) == kTracingRefused)
+    tracing = Tracing::Unavailable;
+  return result;
+}
+
+TEST_P(EndOfInputTest, InAGrowingFile) {
+  if (const char *why = missing(Feature::TracedReads))
+    GTEST_SKIP() << why;
+  const EndOfInputCase &c = GetParam();
+  ScratchDir dir;
+  dir.write(kInput, c.before_the_end);
+  Tracing tracing = Tracing::NeverAtTheEnd;
+  RunResult result = run_until_end_of_input_then_append(dir, c.after_the_end, tracing);
+  if (tracing == Tracing::Unavailable)
+    GTEST_SKIP() << "a child's system calls cannot be traced here";
+  ASSERT_EQ(tracing, Tracing::Appended)
+      << "the program never read at the end of its input: " << result.describe();
+  expect_end_of_file(c, result, dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndOfInputTest,
+    testing::Values(EndOfInputCase{"a base cut by the end", "1\n1", "2 3\n", ""},
+                    EndOfInputCase{"a base with a point cut", "1\n1.00", "01 3\n", ""},
+                    EndOfInputCase{"the end after a base and a blank", "1\n2 ", "3\n", ""},
+                    EndOfInputCase{"the end at a line's end", "2\n2 3\n", "3 2\n", "  8.\n"},
+                    EndOfInputCase{"the end in the second pair", "2\n2 3\n2", " 4\n", "  8.\n"}));
 
 // ---------------------------------------------------------------------------
 // Large inputs, written and checked a piece at a time so that the test
@@ -423,6 +660,22 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"abort signal", SIGABRT, "IOT Trap\n", Ending::Abnormal},
                     SignalCase{"floating-point exception", SIGFPE, "Floating Exception\n",
                                Ending::Abnormal}));
+
+// The interrupt's report cannot be written either: the run still exits 1.
+TEST(UnwritableReportTest, InterruptStillExitsWithStatusOne) {
+  if (const char *why = missing(Feature::PipeSignal))
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  write_numbered_pairs(dir, kManyPairs);
+  RunOptions options;
+  options.in_child = [] { standard_error_to_a_closed_pipe(PipeSignalAtStart::Default); };
+  RunningProgram running(programs().powers, dir.path(), options);
+  ASSERT_TRUE(wait_for_output(dir));
+  ASSERT_EQ(kill(running.pid(), SIGINT), 0);
+  RunResult result = running.wait();
+  EXPECT_EQ(result.ending, Ending::ExitOne) << result.describe();
+  EXPECT_GT(count_numbered_records(dir.file(kOutput)), 0);
+}
 
 TEST(IgnoredInterruptTest, StaysIgnored) {
   if (const char *why = missing(Feature::InheritedIgnoredInterrupt))

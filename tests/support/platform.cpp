@@ -87,6 +87,13 @@ const char *missing(Feature feature) {
   case Feature::ClosedStandardStreams:
     return "Wine puts descriptors of its own in place of closed standard streams, and what the "
            "program writes to standard error then reaches the Wine server, which hangs";
+  case Feature::PipeSignal:
+    return "Windows has no SIGPIPE; the interrupt under Wine is checked with standard error a "
+           "file";
+  case Feature::TerminalAsInput:
+    return "under Wine, a program whose input file is a terminal hangs";
+  case Feature::TracedReads:
+    return "under Wine, the process the test starts and traces shows no read of the input";
   }
   return nullptr;
 }

@@ -38,6 +38,13 @@ enum class Feature {
   InheritedIgnoredInterrupt,
   // The program may be started with standard streams closed.
   ClosedStandardStreams,
+  // A write to a pipe without a reader raises SIGPIPE.
+  PipeSignal,
+  // A terminal may be the input file, read a line at a time.
+  TerminalAsInput,
+  // The program's reads of its input are system calls of the process the
+  // test starts, which the test can trace.
+  TracedReads,
 };
 
 // Null when the programs under test have the feature; else why not, for

@@ -1,5 +1,6 @@
-// Scanned numbers to double: the shortcut for short decimals and the full
-// conversion must both round as the C library's strtod does, correctly.
+// Scanned numbers to double: every step of the conversion (one exact
+// operation, the rounding of 19 digits, the whole conversion of longer ones)
+// must round as the C library's strtod does, correctly.
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +35,7 @@ TEST(NumberConversionTest, AgreesWithStrtodOnHardCases) {
 }
 
 // Up to 22 digits with a point anywhere and scales beyond 10^22: both sides
-// of the shortcut's limits of 15 digits and 10^22.
+// of the limits of one exact operation (2^53 and 10^22) and of 19 digits.
 TEST(NumberConversionTest, AgreesWithStrtodOnRandomDecimals) {
   std::mt19937_64 random(6);
   for (int i = 0; i < 200000; ++i) {

@@ -301,9 +301,10 @@ def main(argv):
     floor_load = Program("floor-load", [os.path.abspath(args.floor), "-n"])
 
     print(f"Machine: {machine_line()}")
-    print(f"powers:    {powers.argv[0]}")
-    print(f"reference: {reference.argv[0] if reference else 'absent'}")
-    print(f"floor:     {floor.argv[0]}")
+    print(f"powers:     {powers.argv[0]}")
+    print(f"unhardened: {unhardened.argv[0] if unhardened else 'absent'}")
+    print(f"reference:  {reference.argv[0] if reference else 'absent'}")
+    print(f"floor:      {floor.argv[0]}")
     print(f"Seed {args.seed}, median of "
           f"{', '.join(str(repetitions(n, args.reps)) for n in sizes)} runs "
           f"per program for {', '.join(str(n) for n in sizes)} pairs, "

@@ -25,6 +25,9 @@ export WINEPREFIX=$work_dir/wine-prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 mkdir -p "$WINEPREFIX"
+# Made or brought up to date first, so that Wine's notes on it stay out of
+# the programs' runs.
+"${wine[@]}" wineboot </dev/null >"$WINEPREFIX.log" 2>&1 || { cat "$WINEPREFIX.log" >&2; exit 1; }
 
 (cd "$build_dir" && cpack -G ZIP -B "$scratch/package" >/dev/null)
 archives=("$scratch"/package/powers-*.zip)

@@ -19,8 +19,11 @@ if(PROGRAMS_RUNTIME STREQUAL "project")
     set(BUILD_REFERENCE_PROGRAMS ON)
   else()
     set(BUILD_REFERENCE_PROGRAMS OFF)
-    message(STATUS "libf2c not found (Debian: libf2c2-dev): no reference programs, "
-      "the conformance test will be skipped")
+    # A cross build's tests take the native build's reference programs.
+    if(NOT CMAKE_CROSSCOMPILING)
+      message(STATUS "libf2c not found (Debian: libf2c2-dev): no reference programs, "
+        "the conformance test will be skipped")
+    endif()
   endif()
 elseif(PROGRAMS_RUNTIME STREQUAL "libf2c")
   if(NOT LIBF2C_LIBRARY)

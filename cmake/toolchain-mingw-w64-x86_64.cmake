@@ -1,32 +1,6 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64:
-#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake
-set(CMAKE_SYSTEM_NAME Windows)
+#   cmake -S . -B build-windows-x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(MINGW_TRIPLE x86_64-w64-mingw32)
-
-# The posix thread-model variant, named explicitly so that the host's
-# update-alternatives choice cannot switch it: GCC 12's win32 variant has no
-# std::mutex, std::thread or std::condition_variable, which GoogleTest needs.
-# Its libwinpthread is linked statically by -static below.
-find_program(CMAKE_C_COMPILER NAMES ${MINGW_TRIPLE}-gcc-posix REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${MINGW_TRIPLE}-g++-posix REQUIRED)
-find_program(CMAKE_RC_COMPILER NAMES ${MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Fully static: the .exe files then import only system DLLs
-# (KERNEL32.dll and msvcrt.dll), never libstdc++-6.dll, libgcc_s_seh-1.dll
-# or libwinpthread-1.dll.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-# Lets CTest run the cross-built programs; WINEPREFIX and WINEDEBUG come
-# from each test's environment.
-find_program(WINE_EXECUTABLE NAMES wine wine64)
-if(WINE_EXECUTABLE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
-endif()
+set(CROSS_TRIPLE x86_64-w64-mingw32)
+set(WINE_LOADER_NAME wine64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-cross.cmake)

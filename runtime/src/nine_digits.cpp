@@ -1,12 +1,80 @@
 #include "nine_digits.h"
 
 #include <bit>
+#include <compare>
 #include <cstring>
 
 namespace rt {
 
 namespace {
-using Wide = unsigned __int128;
+// An unsigned 128-bit integer in two halves: 32-bit targets have no native
+// one. Only the few operations the scaling needs.
+struct Wide {
+  std::uint64_t high;
+  std::uint64_t low;
+  friend constexpr auto operator<=>(const Wide &, const Wide &) = default;
+};
+
+// The whole product of two 64-bit integers.
+constexpr Wide multiply(std::uint64_t a, std::uint64_t b) {
+#ifdef __SIZEOF_INT128__
+  const auto product = static_cast<unsigned __int128>(a) * b;
+  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
+  constexpr std::uint64_t kLowHalf = 0xffffffff;
+  const std::uint64_t low_by_low = (a & kLowHalf) * (b & kLowHalf);
+  const std::uint64_t low_by_high = (a & kLowHalf) * (b >> 32);
+  const std::uint64_t high_by_low = (a >> 32) * (b & kLowHalf);
+  const std::uint64_t middle =
+      (low_by_low >> 32) + (low_by_high & kLowHalf) + (high_by_low & kLowHalf);
+  return {(a >> 32) * (b >> 32) + (low_by_high >> 32) + (high_by_low >> 32) + (middle >> 32),
+          (middle << 32) | (low_by_low & kLowHalf)};
+#endif
+}
+
+// value * factor, where the product fits in 128 bits.
+constexpr Wide multiply(Wide value, std::uint64_t factor) {
+  Wide product = multiply(value.low, factor);
+  product.high += value.high * factor;
+  return product;
+}
+
+constexpr Wide add(Wide value, Wide addend) {
+  const std::uint64_t low = value.low + addend.low;
+  return {value.high + addend.high + (low < addend.low ? 1 : 0), low};
+}
+
+constexpr Wide subtract(Wide value, Wide subtrahend) {
+  return {value.high - subtrahend.high - (value.low < subtrahend.low ? 1 : 0),
+          value.low - subtrahend.low};
+}
+
+// For 0 <= shift < 128, where the result fits.
+constexpr Wide shift_left(std::uint64_t value, int shift) {
+  if (shift == 0)
+    return {0, value};
+  if (shift >= 64)
+    return {value << (shift - 64), 0};
+  return {value >> (64 - shift), value << shift};
+}
+
+// For 0 < shift < 128.
+constexpr std::uint64_t shift_right(Wide value, int shift) {
+  if (shift >= 64)
+    return value.high >> (shift - 64);
+  return (value.high << (64 - shift)) | (value.low >> shift);
+}
+
+// Whether any of the bits below bit count is set, for 0 <= count < 128.
+constexpr bool any_below(Wide value, int count) {
+  if (count >= 64)
+    return value.low != 0 || (value.high & ((std::uint64_t{1} << (count - 64)) - 1)) != 0;
+  return (value.low & ((std::uint64_t{1} << count) - 1)) != 0;
+}
+
+constexpr bool bit(Wide value, int index) {
+  return ((index >= 64 ? value.high >> (index - 64) : value.low >> index) & 1) != 0;
+}
 
 constexpr std::uint64_t kLowestNine = 100000000;
 constexpr std::uint64_t kLowestTen = 1000000000;
@@ -19,20 +87,32 @@ constexpr auto kPowersOfFive = [] {
   struct Table {
     Wide power[kMostScale + 1];
   } table{};
-  table.power[0] = 1;
+  table.power[0] = {0, 1};
   for (int i = 1; i <= kMostScale; ++i)
-    table.power[i] = table.power[i - 1] * 5;
+    table.power[i] = multiply(table.power[i - 1], 5);
   return table;
 }();
 
 // What was cut off below the last digit kept, against half a unit of it.
 enum class Dropped { Nothing, BelowHalf, Half, AboveHalf };
 
-Dropped compare_with_half(Wide rest, Wide unit) {
-  if (rest == 0)
+// rest against half of divisor, for rest < divisor.
+Dropped compare_with_half(Wide rest, Wide divisor) {
+  if (rest == Wide{0, 0})
     return Dropped::Nothing;
-  const Wide twice = rest * 2;
-  return twice < unit ? Dropped::BelowHalf : twice == unit ? Dropped::Half : Dropped::AboveHalf;
+  const Wide twice{(rest.high << 1) | (rest.low >> 63), rest.low << 1};
+  return twice < divisor    ? Dropped::BelowHalf
+         : twice == divisor ? Dropped::Half
+                            : Dropped::AboveHalf;
+}
+
+// The bits of value below bit count, for 0 < count < 128, against half of
+// 2^count.
+Dropped dropped_below(Wide value, int count) {
+  const bool rest = any_below(value, count - 1);
+  if (!bit(value, count - 1))
+    return rest ? Dropped::BelowHalf : Dropped::Nothing;
+  return rest ? Dropped::AboveHalf : Dropped::Half;
 }
 
 struct Scaled {
@@ -44,27 +124,23 @@ struct Scaled {
 Scaled scale_up(std::uint64_t significand, int binary, int scale) {
   const int shift = binary + scale;
   if (scale <= kMostNarrowScale) {
-    const Wide product = significand * kPowersOfFive.power[scale];
+    const Wide product = multiply(kPowersOfFive.power[scale], significand);
+    // Then the product is below 2^34.
     if (shift >= 0)
-      return {static_cast<std::uint64_t>(product << shift), Dropped::Nothing};
-    const Wide unit = static_cast<Wide>(1) << -shift;
-    return {static_cast<std::uint64_t>(product >> -shift),
-            compare_with_half(product & (unit - 1), unit)};
+      return {product.low << shift, Dropped::Nothing};
+    return {shift_right(product, -shift), dropped_below(product, -shift)};
   }
   // The smallest magnitudes: a 192-bit product, of which more than the low
   // 64 bits are always shifted out.
   const Wide power = kPowersOfFive.power[scale];
-  const Wide low = static_cast<Wide>(significand) * static_cast<std::uint64_t>(power);
-  const Wide high =
-      static_cast<Wide>(significand) * static_cast<std::uint64_t>(power >> 64) + (low >> 64);
-  const std::uint64_t lowest = static_cast<std::uint64_t>(low);
+  const Wide low = multiply(power.low, significand);
+  const Wide high = add(multiply(power.high, significand), Wide{0, low.high});
   const int high_shift = -shift - 64;
-  const Wide high_unit = static_cast<Wide>(1) << high_shift;
-  Dropped dropped = compare_with_half(high & (high_unit - 1), high_unit);
-  if (lowest != 0)
+  Dropped dropped = dropped_below(high, high_shift);
+  if (low.low != 0)
     dropped = dropped == Dropped::Nothing || dropped == Dropped::BelowHalf ? Dropped::BelowHalf
                                                                            : Dropped::AboveHalf;
-  return {static_cast<std::uint64_t>(high >> high_shift), dropped};
+  return {shift_right(high, high_shift), dropped};
 }
 
 // significand * 2^binary / 10^-scale, for scale <= 0. The magnitude is
@@ -75,22 +151,21 @@ Scaled scale_up(std::uint64_t significand, int binary, int scale) {
 Scaled scale_down(std::uint64_t significand, int binary, int scale) {
   const int shift = binary + scale;
   const Wide divisor = kPowersOfFive.power[-scale];
-  const Wide whole = static_cast<Wide>(significand) << shift;
+  const Wide whole = shift_left(significand, shift);
   const double two_to_shift = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + shift) << 52);
   const double approximate_divisor =
-      static_cast<double>(static_cast<std::uint64_t>(divisor >> 64)) * 18446744073709551616.0 +
-      static_cast<double>(static_cast<std::uint64_t>(divisor));
+      static_cast<double>(divisor.high) * 18446744073709551616.0 + static_cast<double>(divisor.low);
   std::uint64_t quotient = static_cast<std::uint64_t>(static_cast<double>(significand) *
                                                       two_to_shift / approximate_divisor);
-  Wide product = quotient * divisor;
+  Wide product = multiply(divisor, quotient);
   if (product > whole) {
     --quotient;
-    product -= divisor;
-  } else if (whole - product >= divisor) {
+    product = subtract(product, divisor);
+  } else if (subtract(whole, product) >= divisor) {
     ++quotient;
-    product += divisor;
+    product = add(product, divisor);
   }
-  return {quotient, compare_with_half(whole - product, divisor)};
+  return {quotient, compare_with_half(subtract(whole, product), divisor)};
 }
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

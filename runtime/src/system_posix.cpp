@@ -84,8 +84,9 @@ bool set_action(int number, void (*handler)(int), struct sigaction *previous = n
 } // namespace
 
 int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
-  // Ignored for this write only. A SIGPIPE that the starter blocked is at
-  // most left pending and blocked, so the process still ends as it would.
+  // Ignored for this write only. Ignoring also discards a SIGPIPE that the
+  // starter blocked and left pending; blocked, it could not have ended the
+  // process anyway, so the end stays as it would have been.
   struct sigaction previous;
   const bool ignored = set_action(SIGPIPE, SIG_IGN, &previous);
   int error = write_all(fd, data, length);

@@ -1,6 +1,7 @@
 // The system layer on Windows, over the C run-time's descriptors (msvcrt).
 // Files are binary: the run-time writes the record end itself, and text
-// mode would also turn CR LF into LF and stop reading at a Ctrl+Z.
+// mode would also turn CR LF into LF. Reading stops at a Ctrl+Z as text
+// mode does.
 // Standard error stays in text mode, so a report's lines end as the
 // platform's do.
 #include "system.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -115,9 +117,29 @@ int create_new_for_writing(const char *path) {
   return fd;
 }
 
+namespace {
+// A Ctrl+Z ends a text file, as files from older Windows tools often end.
+constexpr char kEndOfText = 0x1a;
+// msvcrt's descriptors are below 2048: 64 blocks of 32.
+constexpr unsigned kDescriptors = 2048;
+// The descriptors whose input has met a Ctrl+Z: from then on they read as
+// ended, whatever follows it.
+bool ended_at_ctrl_z[kDescriptors];
+} // namespace
+
 long read_some(int fd, char *buffer, std::size_t capacity) {
+  const bool known = static_cast<unsigned>(fd) < kDescriptors;
+  if (known && ended_at_ctrl_z[fd])
+    return 0;
   int got = _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, INT_MAX)));
-  return got < 0 ? -errno : got;
+  if (got < 0)
+    return -errno;
+  if (const void *mark = std::memchr(buffer, kEndOfText, static_cast<std::size_t>(got))) {
+    if (known)
+      ended_at_ctrl_z[fd] = true;
+    got = static_cast<int>(static_cast<const char *>(mark) - buffer);
+  }
+  return got;
 }
 
 int write_all(int fd, const char *data, std::size_t length) {
@@ -147,6 +169,8 @@ void truncate_to(int fd, long long length) {
 
 int close_fd(int fd) {
   GatePass pass;
+  if (static_cast<unsigned>(fd) < kDescriptors)
+    ended_at_ctrl_z[fd] = false;
   return _close(fd) < 0 ? errno : 0;
 }
 

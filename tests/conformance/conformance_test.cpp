@@ -3,11 +3,13 @@
 // each in a fresh directory; the output file's bytes, how the run ended and
 // the report must agree, but for the known differences.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,6 +30,10 @@ using testing_support::programs;
 constexpr const char *kInput = testing_support::kPowersInput.name;
 constexpr const char *kOutput = testing_support::kPowersOutput.name;
 constexpr const char *kFactorials = testing_support::kFactorialsOutput.name;
+
+// The generated inputs: the same on every platform for a seed.
+constexpr std::uint32_t kRandomInputSeed = 4181;
+constexpr int kRandomInputs = 300;
 
 // Files put in the directory before a run.
 using Files = std::vector<std::pair<std::string, std::string>>;
@@ -71,14 +77,25 @@ std::string shown(const Outcome &outcome) {
          shown(outcome.report);
 }
 
-testing::AssertionResult agree(const std::vector<Provoked> &provoked, Outcome ours,
-                               Outcome reference) {
-  conformance::normalise(provoked, ours, reference);
-  if (ours.ending == reference.ending && ours.output == reference.output &&
-      ours.report == reference.report)
+testing::AssertionResult same(const Outcome &ours, const Outcome &theirs, const char *whose) {
+  if (ours.ending == theirs.ending && ours.output == theirs.output && ours.report == theirs.report)
     return testing::AssertionSuccess();
   return testing::AssertionFailure()
-         << "\n  here:      " << shown(ours) << "\n  reference: " << shown(reference);
+         << "\n  here:      " << shown(ours) << "\n  " << whose << shown(theirs);
+}
+
+// A Windows build's records compare in the POSIX build's spelling.
+Outcome in_posix_spelling(Outcome outcome) {
+  if (outcome.output)
+    outcome.output = testing_support::posix_records(*outcome.output);
+  return outcome;
+}
+
+testing::AssertionResult agree(const std::vector<Provoked> &provoked, Outcome ours,
+                               Outcome reference) {
+  ours = in_posix_spelling(std::move(ours));
+  conformance::normalise(provoked, ours, reference);
+  return same(ours, reference, "reference: ");
 }
 
 struct PowersRun {
@@ -163,13 +180,11 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FixtureTest, testing::ValuesIn(fixtures()),
 class RandomInputTest : public WithReference {};
 
 TEST_F(RandomInputTest, PowersAgrees) {
-  constexpr std::uint32_t kSeed = 4181;
-  constexpr int kInputs = 300;
   constexpr int kReportedAtMost = 10;
-  conformance::InputGenerator generator(kSeed);
+  conformance::InputGenerator generator(kRandomInputSeed);
   int differing = 0;
   int ended_normally = 0;
-  for (int i = 0; i < kInputs && differing < kReportedAtMost; ++i) {
+  for (int i = 0; i < kRandomInputs && differing < kReportedAtMost; ++i) {
     conformance::GeneratedInput input = generator.next();
     PowersRun result = compare_powers(input.text, input.provoked);
     if (!result.agreed) {
@@ -179,7 +194,54 @@ TEST_F(RandomInputTest, PowersAgrees) {
     ended_normally += result.ended_normally;
   }
   // Inputs that all failed early would compare little.
-  EXPECT_GE(ended_normally, kInputs / 3) << "inputs whose run ended normally";
+  EXPECT_GE(ended_normally, kRandomInputs / 3) << "inputs whose run ended normally";
+}
+
+// A cross build beside the native build: byte for byte the same records, in
+// the POSIX build's spelling, the same ending and the same report, for the
+// fixtures, the generated inputs and seeded random pairs.
+class NativeBuildTest : public testing::Test {
+protected:
+  void SetUp() override {
+    if (programs().powers_native.empty())
+      GTEST_SKIP() << "not a cross build: no native powers to compare with";
+  }
+};
+
+testing::AssertionResult same_as_native(const std::string &input) {
+  const Outcome ours = in_posix_spelling(run(programs().powers, {{kInput, input}}, kOutput));
+  testing::AssertionResult agreed =
+      same(ours, run(programs().powers_native, {{kInput, input}}, kOutput), "native:    ");
+  if (!agreed)
+    agreed << "\n  input:     " << shown(input);
+  return agreed;
+}
+
+TEST_F(NativeBuildTest, FixturesAndGeneratedInputsGiveTheSameRun) {
+  for (const Fixture &fixture : fixtures())
+    EXPECT_TRUE(same_as_native(contents(fixture.path))) << fixture.name;
+  conformance::InputGenerator generator(kRandomInputSeed);
+  for (int i = 0; i < kRandomInputs; ++i)
+    EXPECT_TRUE(same_as_native(generator.next().text)) << "random input " << i;
+}
+
+// Bases of every sign and of magnitudes 2^-8 to 2^8, written with all the
+// digits a float needs, and exponents from -40 to 40: most powers stay
+// finite, and each step's rounding shows in the last digit.
+TEST_F(NativeBuildTest, RandomPairsGiveTheSameRecords) {
+  constexpr int kPairs = 3000;
+  std::mt19937 random(12);
+  std::string input = std::to_string(kPairs) + "\n";
+  for (int i = 0; i < kPairs; ++i) {
+    const std::uint32_t sign = random() % 2, binary = 127 - 8 + random() % 17,
+                        fraction = random() & 0x7fffff;
+    const float base = std::bit_cast<float>(sign << 31 | binary << 23 | fraction);
+    char pair[48];
+    std::snprintf(pair, sizeof pair, "%.9E %d\n", static_cast<double>(base),
+                  static_cast<int>(random() % 81) - 40);
+    input += pair;
+  }
+  EXPECT_TRUE(same_as_native(input));
 }
 
 // Around the files rather than their contents.

@@ -7,9 +7,7 @@
 // directly, which differs for a few strings.)
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -116,9 +114,11 @@ TEST(DecimalCorpusTest, PowersReadsEveryRealAsItsDoubleRoundedToFloat) {
   dir.write(testing_support::kPowersInput.name, input);
   testing_support::RunResult result = testing_support::run_program(programs().powers, dir.path());
   ASSERT_EQ(result.ending, Ending::Success) << result.describe();
-  std::string output = dir.read(testing_support::kPowersOutput.name).value_or("");
+  // A Windows build's records compare in the POSIX build's spelling.
+  std::string output =
+      testing_support::posix_records(dir.read(testing_support::kPowersOutput.name).value_or(""));
 
-  const std::string line_end = testing_support::records("\n");
+  const std::string line_end = "\n";
   std::size_t position = 0;
   int wrong = 0;
   for (const Decimal &real : reals) {
@@ -126,8 +126,8 @@ TEST(DecimalCorpusTest, PowersReadsEveryRealAsItsDoubleRoundedToFloat) {
     ASSERT_NE(end, std::string::npos) << "no record for " << real.where << " " << real.text;
     std::string record = output.substr(position, end + line_end.size() - position);
     position = end + line_end.size();
-    std::string expected = testing_support::records(
-        testing_support::expected_real_item(static_cast<float>(real.value)) + "\n");
+    std::string expected =
+        testing_support::expected_real_item(static_cast<float>(real.value)) + "\n";
     if (record != expected && ++wrong <= 10)
       ADD_FAILURE() << real.where << ": " << real.text << " read as \"" << record
                     << "\", expected \"" << expected << "\"";

@@ -13,6 +13,7 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
 #include <string>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -487,6 +488,17 @@ std::string descriptor_target(pid_t pid, std::uint64_t fd) {
 
 constexpr int kTracingRefused = 126;
 
+// Whether a system call is a read; an i386 program on an x86_64 kernel makes
+// the i386 calls, numbered apart.
+bool is_read(const __ptrace_syscall_info &call) {
+#ifdef __x86_64__
+  constexpr std::uint64_t kI386Read = 3, kI386Pread64 = 180;
+  if (call.arch == AUDIT_ARCH_I386)
+    return call.entry.nr == kI386Read || call.entry.nr == kI386Pread64;
+#endif
+  return call.entry.nr == SYS_read || call.entry.nr == SYS_pread64;
+}
+
 enum class Tracing { Appended, NeverAtTheEnd, Unavailable };
 
 // Traces the program's system calls until it reads at the end of its input,
@@ -525,8 +537,7 @@ RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::s
         break;
       }
       if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
-        reading_input = (call.entry.nr == SYS_read || call.entry.nr == SYS_pread64) &&
-                        descriptor_target(pid, call.entry.args[0]) == input;
+        reading_input = is_read(call) && descriptor_target(pid, call.entry.args[0]) == input;
       } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && reading_input && call.exit.rval == 0) {
         std::ofstream(dir.file(kInput), std::ios::binary | std::ios::app) << appended;
         if (ptrace(PTRACE_DETACH, pid, nullptr, 0) == 0)

@@ -33,8 +33,8 @@ void PrintTo(const PowersCase &c, std::ostream *out) { *out << c.what; }
 
 class PowersTest : public testing::TestWithParam<PowersCase> {};
 
-TEST_P(PowersTest, Run) {
-  const PowersCase &c = GetParam();
+void expect_run(const PowersCase &c) {
+  SCOPED_TRACE(c.what);
   ScratchDir dir;
   dir.write(kInput, c.input);
   RunResult result = testing_support::run_program(programs().powers, dir.path());
@@ -45,6 +45,28 @@ TEST_P(PowersTest, Run) {
     EXPECT_EQ(result.first_error_line(), c.report);
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(dir.read(kOutput), records(c.output));
+}
+
+TEST_P(PowersTest, Run) { expect_run(GetParam()); }
+
+// On Windows a Ctrl+Z ends the input, as the original's text-mode stream
+// did; elsewhere it is an ordinary byte.
+TEST(PowersInputTest, CtrlZ) {
+  struct Case {
+    PowersCase where_it_ends;
+    PowersCase where_it_is_a_byte;
+  };
+  const Case cases[] = {
+      {{"a last line ended by a Ctrl+Z", "1\r\n2 3\x1a", "  8.\n", Ending::Success, ""},
+       {"a Ctrl+Z glued to the exponent", "1\r\n2 3\x1a", "", Ending::Abnormal,
+        "invalid number: incomprehensible list input"}},
+      {{"nothing after a Ctrl+Z is read", "2\n2 3 \x1a\n3 2\n", "  8.\n", Ending::Abnormal,
+        "read start: end of file"},
+       {"a Ctrl+Z after a pair's values is skipped", "2\n2 3 \x1a\n3 2\n", "  8.\n  9.\n",
+        Ending::Success, ""}},
+  };
+  for (const Case &c : cases)
+    expect_run(testing_support::input_ends_at_ctrl_z() ? c.where_it_ends : c.where_it_is_a_byte);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,7 +6,8 @@
 # Usage: check-windows-archive.sh BUILD_DIR SOURCE_DIR WORK_DIR VERSION OBJDUMP WINE...
 #   VERSION  the project's version
 #   OBJDUMP  the objdump that reads the programs
-#   WINE     the command that runs a Windows program, with its arguments
+#   WINE     the command that runs a Windows program: the Wine loader, then
+#            any arguments of its own
 set -euo pipefail
 build_dir=$1
 source_dir=$2
@@ -18,16 +19,12 @@ wine=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 
-# A Wine prefix of this test's own, made on its first run; its server ends
-# with the test.
+# A Wine prefix of this test's own, made or brought up to date before the
+# programs run; its server ends with the test.
 export WINEPREFIX=$work_dir/wine-prefix WINEDEBUG=-all
-# No .NET or HTML engine: wineboot would ask to download them.
-export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
-mkdir -p "$WINEPREFIX"
-# Made or brought up to date first, so that Wine's notes on it stay out of
-# the programs' runs.
-"${wine[@]}" wineboot </dev/null >"$WINEPREFIX.log" 2>&1 || { cat "$WINEPREFIX.log" >&2; exit 1; }
+prefix_script=$source_dir/tests/cross/wine-prefix.sh
+trap 'bash "$prefix_script" stop; rm -rf "$scratch"' EXIT
+bash "$prefix_script" start "${wine[0]}"
 
 (cd "$build_dir" && cpack -G ZIP -B "$scratch/package" >/dev/null)
 archives=("$scratch"/package/powers-*.zip)

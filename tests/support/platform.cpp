@@ -1,9 +1,13 @@
 #include "platform.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <sys/wait.h>
 
+#include "printf_oracle.h"
 #include "program_run.h"
 
 namespace testing_support {
@@ -38,20 +42,77 @@ std::string windows_record(const std::string &record) {
   return record;
 }
 
+// msvcrt's spelling of a real's magnitude in glibc's: "1.#INF" as "INF",
+// an exponent of three digits ("E+010") as one of two at least.
+std::string posix_magnitude(std::string magnitude) {
+  if (magnitude == "1.#INF")
+    return "INF";
+  std::size_t exponent = magnitude.find('E');
+  if (exponent != std::string::npos && magnitude.size() == exponent + 5 &&
+      magnitude[exponent + 2] == '0')
+    magnitude.erase(exponent + 2, 1);
+  return magnitude;
+}
+
+// Whether value lies exactly halfway between two numbers of nine
+// significant digits. glibc writes every digit of a double exactly.
+bool is_ninth_digit_tie(float value) {
+  char digits[160];
+  std::snprintf(digits, sizeof digits, "%.140E", static_cast<double>(value));
+  std::string_view text = digits;
+  // "d." and eight more digits, then the tenth.
+  constexpr std::size_t kTenth = 10;
+  std::string_view below = text.substr(kTenth + 1, text.find('E') - kTenth - 1);
+  return text[kTenth] == '5' && below.find_first_not_of('0') == std::string_view::npos;
+}
+
+std::string posix_record(const std::string &record) {
+  if (record.size() <= kMagnitudeStart)
+    return record;
+  std::string magnitude = posix_magnitude(record.substr(kMagnitudeStart));
+  if (magnitude != "INF" && magnitude.find('.') != std::string::npos) {
+    float value = std::strtof(magnitude.c_str(), nullptr);
+    std::string even = expected_real_item(value).substr(kMagnitudeStart);
+    if (even != magnitude && is_ninth_digit_tie(value))
+      magnitude = even;
+  }
+  return record.substr(0, kMagnitudeStart) + magnitude;
+}
+
+// Each record of text, ended by from, made another by convert and ended by
+// to; what follows the last end is converted too.
+std::string convert_records(const std::string &text, std::string_view from, std::string_view to,
+                            std::string (*convert)(const std::string &)) {
+  std::string converted;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(from, start)) != std::string::npos;
+       start = end + from.size())
+    converted.append(convert(text.substr(start, end - start))).append(to);
+  return converted + convert(text.substr(start));
+}
+
 } // namespace
 
 std::string records(const std::string &text) {
-  if (!windows())
-    return text;
-  std::string converted;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    converted += windows_record(text.substr(start, end - start)) + "\r\n";
-  return converted + windows_record(text.substr(start));
+  return windows() ? convert_records(text, "\n", "\r\n", windows_record) : text;
 }
 
-std::string report_lines(const std::string &text) {
-  if (!windows())
+std::string posix_records(const std::string &output) {
+  return windows() ? convert_records(output, "\r\n", "\n", posix_record) : output;
+}
+
+// qemu-user's own line under the report when the program it runs ends
+// through a signal.
+constexpr std::string_view kQemuSignalLine = "qemu: uncaught target signal ";
+
+std::string report_lines(const std::string &text, Platform platform) {
+  if (platform == Platform::Qemu) {
+    std::size_t line = text.find(kQemuSignalLine);
+    if (line != std::string::npos && (line == 0 || text[line - 1] == '\n') &&
+        text.find('\n', line) == text.size() - 1)
+      return text.substr(0, line);
+  }
+  if (platform != Platform::Windows)
     return text;
   std::string converted;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -64,11 +125,13 @@ std::string report_lines(const std::string &text) {
   return converted;
 }
 
-bool is_abnormal_end(int status) {
-  if (windows())
+bool is_abnormal_end(int status, Platform platform) {
+  if (platform == Platform::Windows)
     return WIFEXITED(status) && WEXITSTATUS(status) == 3;
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT;
 }
+
+bool input_ends_at_ctrl_z() { return windows(); }
 
 const char *missing(Feature feature) {
   if (!windows())

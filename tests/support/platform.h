@@ -1,7 +1,8 @@
 // What the end-to-end tests expect of the platform the programs were built
 // for: how its files and reports end their lines, how its C library spells
 // reals, how an abnormal end shows, and what it cannot do. The programs run
-// natively, or as Windows programs under Wine (--platform=windows).
+// natively, under qemu-user (--platform=qemu), or as Windows programs under
+// Wine (--platform=windows).
 #ifndef TESTS_PLATFORM_H
 #define TESTS_PLATFORM_H
 
@@ -9,20 +10,36 @@
 
 namespace testing_support {
 
-enum class Platform { Posix, Windows };
+enum class Platform {
+  Posix,
+  // Linux programs of another processor under qemu-user.
+  Qemu,
+  Windows,
+};
 
 // Turns an expectation written as the programs write it on POSIX ("\n"
 // ending each record, glibc's "%.9G") into the platform's bytes.
 std::string records(const std::string &text);
 
+// The inverse for whole output files, for comparing the programs under test
+// with the reference: the platform's record ends and spellings of reals
+// turned into the POSIX build's, and a real that the platform's C library
+// rounded away from zero at an exact tie of the ninth digit rounded to
+// even, as glibc does.
+std::string posix_records(const std::string &output);
+
 // Standard error as the programs wrote it, with the platform's line ends
 // turned into "\n". A line end that is not the platform's is marked, so that
 // it fails a comparison.
-std::string report_lines(const std::string &text);
+std::string report_lines(const std::string &text, Platform platform);
 
 // Whether a status from waitpid is the platform's abnormal end: SIGABRT on
 // POSIX, exit status 3 (what abort gives) on Windows.
-bool is_abnormal_end(int status);
+bool is_abnormal_end(int status, Platform platform);
+
+// Whether a Ctrl+Z byte (0x1A) ends the input, as in a text-mode stream on
+// Windows; elsewhere it is an ordinary byte.
+bool input_ends_at_ctrl_z();
 
 // What some tests need and a platform may lack.
 enum class Feature {

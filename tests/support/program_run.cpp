@@ -46,8 +46,20 @@ std::string contents(int fd) {
   return read_to_end(fd);
 }
 
-Ending classify(int status) {
-  if (is_abnormal_end(status))
+// The reference programs and the native powers are built for this machine
+// and run natively; the launcher and the platform are those of the programs
+// under test.
+bool runs_natively(const std::string &program) {
+  return program == the_programs.powers_reference || program == the_programs.factorials_reference ||
+         program == the_programs.powers_native;
+}
+
+Platform platform_of(const std::string &program) {
+  return runs_natively(program) ? Platform::Posix : the_programs.platform;
+}
+
+Ending classify(int status, Platform platform) {
+  if (is_abnormal_end(status, platform))
     return Ending::Abnormal;
   if (WIFEXITED(status))
     return WEXITSTATUS(status) == 0   ? Ending::Success
@@ -58,7 +70,9 @@ Ending classify(int status) {
 
 pid_t start(const std::string &program, const std::string &directory, const RunOptions &options,
             int error_fd, int output_fd, int input_fd) {
-  std::vector<std::string> command = the_programs.launcher;
+  std::vector<std::string> command;
+  if (!runs_natively(program))
+    command = the_programs.launcher;
   command.push_back(program);
   std::vector<char *> argv;
   for (std::string &word : command)
@@ -159,12 +173,19 @@ void parse_program_arguments(int argc, char **argv) {
       the_programs.powers_reference = std::filesystem::absolute(*path).string();
     else if (auto path = value("--factorials-reference="))
       the_programs.factorials_reference = std::filesystem::absolute(*path).string();
+    else if (auto path = value("--powers-native="))
+      the_programs.powers_native = std::filesystem::absolute(*path).string();
     else if (auto word = value("--launcher="))
       the_programs.launcher.push_back(*word);
     else if (auto platform = value("--platform=")) {
-      if (*platform != "windows" && *platform != "posix")
-        throw std::invalid_argument("--platform= takes windows or posix");
-      the_programs.platform = *platform == "windows" ? Platform::Windows : Platform::Posix;
+      if (*platform == "posix")
+        the_programs.platform = Platform::Posix;
+      else if (*platform == "qemu")
+        the_programs.platform = Platform::Qemu;
+      else if (*platform == "windows")
+        the_programs.platform = Platform::Windows;
+      else
+        throw std::invalid_argument("--platform= takes posix, qemu or windows");
     }
   }
 }
@@ -176,7 +197,8 @@ RunResult run_program(const std::string &program, const std::string &directory,
 }
 
 RunningProgram::RunningProgram(const std::string &program, const std::string &directory,
-                               const RunOptions &options) {
+                               const RunOptions &options)
+    : platform_(platform_of(program)) {
   // Output goes to unlinked files, so that a test may signal the program
   // while it runs without a pipe filling up.
   error_file_ = anonymous_file();
@@ -223,8 +245,8 @@ RunResult RunningProgram::wait() {
   if (error_pipe_ < 0)
     result.standard_error = contents(error_file_);
   result.standard_output = contents(output_file_);
-  result.ending = classify(result.status);
-  result.standard_error = report_lines(result.standard_error);
+  result.ending = classify(result.status, platform_);
+  result.standard_error = report_lines(result.standard_error, platform_);
   return result;
 }
 

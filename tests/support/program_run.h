@@ -59,14 +59,18 @@ struct RunOptions {
 
 // The programs under test and how to start them: set by the test main from
 // its command line (--powers=PATH --factorials=PATH [--launcher=CMD]...
-// [--platform=windows]), and for the conformance test the same sources
+// [--platform=qemu|windows]), and for the conformance test the same sources
 // built against the system's libf2c (--powers-reference=PATH
-// --factorials-reference=PATH).
+// --factorials-reference=PATH) and, for a cross build, the native build's
+// powers (--powers-native=PATH).
 struct Programs {
   std::string powers;
   std::string factorials;
   std::string powers_reference; // empty: no reference build
   std::string factorials_reference;
+  std::string powers_native; // empty: not a cross build
+  // Both for the programs under test only; the references and the native
+  // powers run natively.
   std::vector<std::string> launcher; // e.g. an emulator
   Platform platform = Platform::Posix;
 };
@@ -90,6 +94,7 @@ private:
   int error_file_ = -1;
   int output_file_ = -1;
   int error_pipe_ = -1;
+  Platform platform_;
 };
 
 } // namespace testing_support

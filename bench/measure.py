@@ -20,6 +20,11 @@ import sys
 import tempfile
 
 LAUNCHER = None  # set from the command line in main
+WALL_OVER_FLOOR = 1.12  # target at the largest size
+STARTUP_PAIRS = 1000
+# Start-up targets: wall time of a run over the reference's, paired.
+STARTUP_TARGETS = {"factorials": 0.8, "powers": 1.0}
+INSTRUCTIONS_TARGET = 600  # user instructions a pair, marginal
 INPUT_NAME = "PotenciasEntrada.txt"
 OUTPUT_NAME = "PotenciasSaida.txt"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -74,8 +79,10 @@ def fresh_directory(scratch, label):
 
 
 def run_program(program, input_path, scratch, label):
+    """Run program in a fresh directory, holding input_path unless None."""
     directory = fresh_directory(scratch, label)
-    place_input(input_path, directory)
+    if input_path is not None:
+        place_input(input_path, directory)
     sample, status = LAUNCHER.run(program.argv, directory)
     if status != 0:
         with open(os.path.join(directory, "stderr.txt"), "rb") as err:
@@ -102,6 +109,11 @@ def first_difference(a, b):
             if x != y:
                 return number, x.rstrip(b"\n"), y.rstrip(b"\n")
     return None
+
+
+def paired_ratio(ours, theirs):
+    """Median over the repetitions of our run's wall time over theirs."""
+    return statistics.median(a.wall / b.wall for a, b in zip(ours, theirs))
 
 
 def median_sample(samples):
@@ -135,13 +147,21 @@ def repetitions(pairs, reps):
     return reps * max(1, min(10, int(math.sqrt(1_000_000 / max(pairs, 1)))))
 
 
+def seeded_input(pairs, args):
+    """The generator's input of pairs pairs, written once per run of this
+    script."""
+    input_path = os.path.join(args.inputs, f"{pairs}.txt")
+    if not os.path.exists(input_path):
+        subprocess.run([sys.executable, os.path.join(HERE, "generate_input.py"),
+                        str(pairs), "--seed", str(args.seed),
+                        "--output", input_path], check=True)
+    return input_path
+
+
 def measure_size(pairs, args, powers, unhardened, reference, floor,
                  floor_load):
     label = f"n{pairs}"
-    input_path = os.path.join(args.inputs, f"{pairs}.txt")
-    subprocess.run([sys.executable, os.path.join(HERE, "generate_input.py"),
-                    str(pairs), "--seed", str(args.seed),
-                    "--output", input_path], check=True)
+    input_path = seeded_input(pairs, args)
 
     # A first, untimed run of powers gives the records the floor replays;
     # it also warms the page cache for the input.
@@ -174,7 +194,12 @@ def measure_size(pairs, args, powers, unhardened, reference, floor,
     samples = {p.name: [] for p in programs}
     # Interleaved, so drift in the machine's state hits all alike.
     for repetition in range(repetitions(pairs, args.reps)):
-        for program in programs:
+        # The two builds of powers swap places from one repetition to the
+        # next, so that neither always runs first.
+        order = list(programs)
+        if unhardened and repetition % 2:
+            order[0], order[1] = order[1], order[0]
+        for program in order:
             sample, directory = run_program(
                 program, input_path, args.scratch,
                 f"{label}-{program.name}-{repetition}")
@@ -187,7 +212,15 @@ def measure_size(pairs, args, powers, unhardened, reference, floor,
             samples[program.name].append(sample)
             if not args.keep:
                 shutil.rmtree(directory)
-    return {name: median_sample(s) for name, s in samples.items()}, notes
+    medians = {name: median_sample(s) for name, s in samples.items()}
+    # Each run of powers over the floor's run of the same repetition, so
+    # that load drifting between repetitions touches both sides alike.
+    medians["powers"].wall_over_floor = paired_ratio(samples["powers"],
+                                                     samples[floor_run.name])
+    if unhardened:
+        medians["powers"].over_unhardened = paired_ratio(
+            samples["powers"], samples[unhardened.name])
+    return medians, notes
 
 
 def print_table(results, sizes, reference_name):
@@ -221,17 +254,19 @@ def check_targets(results, sizes, reference_name):
     ref = rows.get(reference_name)
     print(f"Targets on {top} pairs:")
 
-    limit = 1.15 * floor.wall
-    print(f"  {verdict(powers.wall <= limit)}  wall <= 1.15 x floor: "
-          f"{powers.wall * 1e3:.2f} ms vs limit {limit * 1e3:.2f} ms "
-          f"({powers.wall / floor.wall:.3f} x floor)")
+    paired = powers.wall_over_floor
+    print(f"  {verdict(paired <= WALL_OVER_FLOOR)}  wall <= {WALL_OVER_FLOOR} x floor: "
+          f"{paired:.3f} x floor, the median of the runs' paired ratios "
+          f"(medians {powers.wall * 1e3:.2f} ms and {floor.wall * 1e3:.2f} ms: "
+          f"{powers.wall / floor.wall:.3f})")
 
     unhardened = rows.get("unhardened")
     if unhardened:
-        cost = powers.wall / unhardened.wall - 1
+        cost = powers.over_unhardened - 1
         print(f"  {verdict(cost <= 0.02)}  hardening costs <= 2% of wall: "
-              f"{powers.wall * 1e3:.2f} ms vs {unhardened.wall * 1e3:.2f} ms "
-              f"unhardened ({cost * 100:+.1f}%)")
+              f"{cost * 100:+.1f}%, the median of the runs' paired ratios "
+              f"(medians {powers.wall * 1e3:.2f} ms and "
+              f"{unhardened.wall * 1e3:.2f} ms unhardened)")
 
     beyond = powers.user - floor.user
     if ref:
@@ -269,11 +304,105 @@ def check_targets(results, sizes, reference_name):
         print("  SKIP  time linear in pairs: needs three sizes")
 
 
+def measure_startup(args, pairs_of_programs):
+    """Each program against its reference, on STARTUP_PAIRS pairs for powers:
+    runs interleaved, each in a fresh directory, and every run of a program
+    paired with the reference's run beside it. The order of the two flips
+    from one repetition to the next, so that neither always runs first."""
+    input_path = seeded_input(STARTUP_PAIRS, args)
+    walls = {}
+    for ours, reference, needs_input in pairs_of_programs:
+        walls[ours.name] = []
+        walls[reference.name] = []
+    for repetition in range(args.startup_runs):
+        for ours, reference, needs_input in pairs_of_programs:
+            order = (ours, reference) if repetition % 2 == 0 else (reference, ours)
+            for program in order:
+                sample, directory = run_program(
+                    program, input_path if needs_input else None,
+                    args.scratch, f"start-{program.name}-{repetition}")
+                walls[program.name].append(sample.wall)
+                if not args.keep:
+                    shutil.rmtree(directory)
+
+    print(f"Start-up: {args.startup_runs} interleaved runs of each program, "
+          f"each in a fresh directory; powers on {STARTUP_PAIRS} pairs")
+    print(f"{'program':<12} {'median ms':>9} {'reference ms':>12} "
+          f"{'ratio':>6} {'ratio quartiles':>16} {'target':>6}")
+    verdicts = []
+    for ours, reference, _ in pairs_of_programs:
+        mine, theirs = walls[ours.name], walls[reference.name]
+        ratios = [a / b for a, b in zip(mine, theirs)]
+        low, middle, high = statistics.quantiles(ratios, n=4)
+        target = STARTUP_TARGETS[ours.name]
+        print(f"{ours.name:<12} {statistics.median(mine) * 1e3:9.3f} "
+              f"{statistics.median(theirs) * 1e3:12.3f} {middle:6.3f} "
+              f"{low:7.3f}..{high:<7.3f} {target:6.2f}")
+        verdicts.append(f"  {verdict(middle <= target)}  {ours.name}: median "
+                        f"paired wall ratio {middle:.3f} <= {target}")
+    print("The ratio is the median, over the repetitions, of a run's wall "
+          "time over the reference's run beside it.")
+    for line in verdicts:
+        print(line)
+
+
+def callgrind_count(valgrind, program, input_path, args, label):
+    """User instructions of one run of program, as callgrind counts them."""
+    directory = fresh_directory(args.scratch, label)
+    place_input(input_path, directory)
+    out = os.path.join(directory, "callgrind.out")
+    subprocess.run([valgrind, "--tool=callgrind", f"--callgrind-out-file={out}",
+                    program.argv[0]], cwd=directory, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out) as counts:
+        for line in counts:
+            if line.startswith(("summary:", "totals:")):
+                total = int(line.split()[1])
+                break
+        else:
+            sys.exit(f"callgrind: no total in {out}")
+    if not args.keep:
+        shutil.rmtree(directory)
+    return total
+
+
+def instructions_a_pair(valgrind, program, args):
+    """Instructions a pair, the difference between two sizes so that start-up
+    and the end of the run cancel out."""
+    low, high = 1000, 100000
+    counts = [callgrind_count(valgrind, program, seeded_input(n, args), args,
+                              f"callgrind-{program.name}-n{n}")
+              for n in (low, high)]
+    print(f"Instructions of {program.name} (callgrind, user space, all of "
+          f"the process): {counts[0]} for {low} pairs, {counts[1]} for "
+          f"{high} pairs")
+    return low, high, (counts[1] - counts[0]) / (high - low)
+
+
+def count_instructions(valgrind, powers, unhardened, args):
+    low, high, per_pair = instructions_a_pair(valgrind, powers, args)
+    print(f"  {verdict(per_pair <= INSTRUCTIONS_TARGET)}  {per_pair:.1f} "
+          f"instructions a pair from {low} to {high} pairs "
+          f"<= {INSTRUCTIONS_TARGET}")
+    if unhardened:
+        _, _, unhardened_per_pair = instructions_a_pair(valgrind, unhardened,
+                                                        args)
+        print(f"  hardening adds {per_pair - unhardened_per_pair:.1f} "
+              f"instructions a pair ({per_pair / unhardened_per_pair - 1:+.1%}"
+              f" of the unhardened build's {unhardened_per_pair:.1f})")
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--powers", required=True)
     parser.add_argument("--reference")
     parser.add_argument("--unhardened", help="powers built without hardening")
+    parser.add_argument("--factorials")
+    parser.add_argument("--factorials-reference")
+    parser.add_argument("--startup-runs", type=int, default=150,
+                        help="repetitions of the start-up section")
+    parser.add_argument("--valgrind",
+                        help="valgrind, for the count of instructions a pair")
     parser.add_argument("--floor", required=True)
     parser.add_argument("--launcher", required=True,
                         help="spawn_measure, which times one run")
@@ -322,6 +451,22 @@ def main(argv):
     print()
     print_table(results, sizes, "reference")
     check_targets(results, sizes, "reference")
+    print()
+
+    if reference and args.factorials and args.factorials_reference:
+        pairs_of_programs = [
+            (Program("factorials", [os.path.abspath(args.factorials)]),
+             Program("factorials-ref",
+                     [os.path.abspath(args.factorials_reference)]), False),
+            (powers, reference, True)]
+        measure_startup(args, pairs_of_programs)
+    else:
+        print("Start-up: skipped, it needs factorials and both references")
+    print()
+    if args.valgrind:
+        count_instructions(args.valgrind, powers, unhardened, args)
+    else:
+        print("Instructions a pair: skipped, no valgrind")
     print()
     print(f"Peak RSS resolution: the launcher's own peak, {LAUNCHER.own_kib}"
           f" KiB, is carried into each child at exec; figures at or below it"

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,67 +61,20 @@ void BM_power_real_int_large(benchmark::State &state) {
 }
 BENCHMARK(BM_power_real_int_large);
 
-// Input text in the forms bench/generate_input.py writes: small integers,
-// decimals of up to six fraction digits, exponent forms with E, e, D, d or a
-// bare sign, negative bases and exponents.
-std::string base_text(std::mt19937 &engine) {
-  std::uniform_int_distribution<int> percent(0, 99);
-  std::uniform_int_distribution<int> digit(0, 9);
-  std::string text = percent(engine) < 30 ? "-" : "";
-  const int form = percent(engine);
-  if (form < 25) {
-    text += std::to_string(std::uniform_int_distribution<int>(0, 12)(engine));
-  } else if (form < 70) {
-    static const int wholes[] = {0, 0, 1, 1, 2, 3, 5, 7, 10, 12, 99, 1234};
-    text += std::to_string(wholes[std::uniform_int_distribution<int>(0, 11)(engine)]) + ".";
-    for (int i = std::uniform_int_distribution<int>(1, 6)(engine); i > 0; --i)
-      text += static_cast<char>('0' + digit(engine));
-  } else {
-    text += static_cast<char>('1' + digit(engine) % 9);
-    text += '.';
-    for (int i = std::uniform_int_distribution<int>(0, 4)(engine); i > 0; --i)
-      text += static_cast<char>('0' + digit(engine));
-    const int power = std::uniform_int_distribution<int>(-4, 4)(engine);
-    static const char letters[] = "EEEeeDd";
-    if (percent(engine) >= 5)
-      text += letters[std::uniform_int_distribution<int>(0, 6)(engine)];
-    text += power < 0 ? '-' : '+';
-    text += std::to_string(std::abs(power));
-  }
-  return text;
-}
+// The input file of bench/generate_input.py that main loads: the text
+// that powers reads, here read from memory.
+const std::string *input = nullptr;
 
-std::string exponent_text(std::mt19937 &engine) {
-  const int form = std::uniform_int_distribution<int>(0, 99)(engine);
-  if (form < 94)
-    return std::to_string(std::uniform_int_distribution<int>(-20, 20)(engine));
-  if (form < 99)
-    return std::to_string(std::uniform_int_distribution<int>(-60, 60)(engine));
-  return std::to_string(
-      std::uniform_int_distribution<std::int32_t>(-2000000000, 2000000000)(engine));
-}
-
-constexpr std::int32_t kTextPairs = 10000;
-
-const std::string &input_text() {
-  static const std::string *text = [] {
-    std::mt19937 engine(6);
-    auto *made = new std::string(std::to_string(kTextPairs) + "\n");
-    for (std::int32_t i = 0; i < kTextPairs; ++i)
-      *made += base_text(engine) + " " + exponent_text(engine) + "\n";
-    return made;
-  }();
-  return *text;
-}
+const std::string &input_text() { return *input; }
 
 // One READ of the count, then one READ of each pair, as powers makes them.
 void BM_read_pairs(benchmark::State &state) {
   const std::string &text = input_text();
   rt::InputStream input;
   rt::ListReader reader;
+  std::int32_t count = 0;
   for (auto _ : state) {
     input.attach_memory(text.data(), text.size());
-    std::int32_t count = 0;
     if (reader.begin(input) != rt::ListError::None ||
         reader.read_integer(count) != rt::ListError::None || reader.end() != rt::ListError::None)
       state.SkipWithError("count not read");
@@ -141,7 +96,7 @@ void BM_read_pairs(benchmark::State &state) {
       benchmark::DoNotOptimize(exponent);
     }
   }
-  state.SetItemsProcessed(state.iterations() * kTextPairs);
+  state.SetItemsProcessed(state.iterations() * count);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_read_pairs);
@@ -205,4 +160,23 @@ BENCHMARK(BM_format_real_bit_patterns);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Usage: micro INPUT_FILE [benchmark options]
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: micro INPUT_FILE [benchmark options]\n"
+                         "INPUT_FILE: as bench/generate_input.py writes it\n");
+    return 2;
+  }
+  std::ifstream file(argv[1], std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (!file) {
+    std::fprintf(stderr, "micro: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  input = new std::string(text.str());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -21,6 +21,18 @@ public:
   }
   // Only after a get() that returned a byte.
   void unget() { --next_; }
+  // For a scanner that keeps the read position in locals of its own: the
+  // bytes buffered and not yet got are [window(), window_end()). Past them,
+  // refill_from(next) hands the position back and gets the next byte; the
+  // window is then the new buffer.
+  const char *window() const { return next_; }
+  const char *window_end() const { return end_; }
+  void skip_to(const char *next) { next_ = next; }
+  int refill_from(const char *next) {
+    next_ = next;
+    return refill_and_get();
+  }
+
   // errno of a failed read, else 0. A failure reads as the end.
   int error() const { return error_; }
   // Whether a get() has met the end; every get() after it meets it too.

@@ -39,24 +39,20 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
   if (stopped_) [[unlikely]]
     return ListError::None;
   if (copies_left_ == 0) {
-    ListItem item;
     // The item that reads a value decides whether its form is allowed;
     // copies of it go to later items of any type.
     ListError error =
-        ListTokenizer(*input_).next(item, for_integer ? ItemType::Integer : ItemType::Real);
+        ListTokenizer(*input_).next(item_, for_integer ? ItemType::Integer : ItemType::Real);
     if (error != ListError::None) [[unlikely]]
       return error;
-    if (item.kind == ListItem::Kind::Slash) [[unlikely]] {
+    if (item_.kind == ListItem::Kind::Slash) [[unlikely]] {
       stopped_ = true;
       return ListError::None;
     }
-    copies_are_null_ = item.kind == ListItem::Kind::Null;
-    if (!copies_are_null_)
-      value_ = to_double(item.number);
-    copies_left_ = item.repeat;
+    copies_left_ = item_.repeat;
   }
   --copies_left_;
-  has_value = !copies_are_null_;
+  has_value = item_.kind == ListItem::Kind::Value;
   return ListError::None;
 }
 
@@ -65,14 +61,14 @@ ListError ListReader::read_integer(std::int32_t &item) {
   ListError error = take(true, has_value);
   if (error != ListError::None || !has_value)
     return error;
-  return cut_to_int32(value_, item) ? ListError::None : ListError::IntegerOutOfRange;
+  return cut_to_int32(item_.number, item) ? ListError::None : ListError::IntegerOutOfRange;
 }
 
 ListError ListReader::read_real(float &item) {
   bool has_value;
   ListError error = take(false, has_value);
   if (error == ListError::None && has_value)
-    item = static_cast<float>(value_);
+    item = static_cast<float>(to_double(item_.number));
   return error;
 }
 

@@ -39,8 +39,8 @@ private:
   InputStream *input_ = nullptr;
   bool stopped_ = false; // a slash ended the READ
   std::uint32_t copies_left_ = 0;
-  bool copies_are_null_ = false;
-  double value_ = 0.0;
+  // The last value or null read, converted for each item it goes to.
+  ListItem item_;
 };
 
 } // namespace rt

@@ -14,26 +14,6 @@ std::size_t format_integer(std::int32_t value, char *out) {
   return static_cast<std::size_t>(std::to_chars(out + 1, out + kMaxItemLength, value).ptr - out);
 }
 
-namespace {
-// "%.9G" of a magnitude above zero.
-std::size_t format_magnitude(float magnitude, char *out) {
-#ifdef _WIN32
-  // The original platform's spelling: "1.E+010", "1.#INF".
-  return sys::msvcrt_general9(magnitude, out);
-#else
-  if (std::isinf(magnitude)) {
-    std::memcpy(out, "INF", 3);
-    return 3;
-  }
-  if (std::isnan(magnitude)) {
-    std::memcpy(out, "NAN", 3);
-    return 3;
-  }
-  return general9(magnitude, out);
-#endif
-}
-} // namespace
-
 std::size_t format_real(float value, char *out) {
   out[0] = ' ';
   out[1] = value < 0 ? '-' : ' ';
@@ -42,7 +22,9 @@ std::size_t format_real(float value, char *out) {
     std::memcpy(magnitude, "0.", 2);
     return 4;
   }
-  std::size_t length = format_magnitude(std::fabs(value), magnitude);
+#ifdef _WIN32
+  // The original platform's spelling: "1.E+010", "1.#INF".
+  std::size_t length = sys::msvcrt_general9(std::fabs(value), magnitude);
   char first = magnitude[0];
   if (first == 'I' || first == 'i' || first == 'N' || first == 'n' ||
       std::memchr(magnitude, '.', length) != nullptr)
@@ -53,18 +35,31 @@ std::size_t format_real(float value, char *out) {
   std::memmove(point + 1, point, static_cast<std::size_t>(magnitude + length - point));
   *point = '.';
   return 2 + length + 1;
+#else
+  if (std::isinf(value)) {
+    std::memcpy(magnitude, "INF", 3);
+    return 5;
+  }
+  if (std::isnan(value)) {
+    std::memcpy(magnitude, "NAN", 3);
+    return 5;
+  }
+  return 2 + general9(std::fabs(value), magnitude);
+#endif
 }
 
 bool RecordText::has_room() const {
   return length_ + kMaxItemLength + 2 * sys::kRecordEnd.size() <= kCapacity;
 }
 
-void RecordText::add_item(const char *item, std::size_t item_length) {
+void RecordText::add_item(std::size_t item_length) {
   if (column_ > 0 && column_ + item_length > kLineLength) {
+    // The item moves up past the line end that goes before it.
+    char *item = text_ + length_;
+    std::memmove(item + sys::kRecordEnd.size(), item, item_length);
     end_record();
     column_ = 0;
   }
-  std::memcpy(text_ + length_, item, item_length);
   length_ += item_length;
   column_ += item_length;
 }

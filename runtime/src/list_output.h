@@ -29,7 +29,10 @@ public:
   // Whether an item, a line end before it and the record's end still fit;
   // else write out text() and clear() first.
   bool has_room() const;
-  void add_item(const char *item, std::size_t item_length);
+  // An item is formatted in place, into the kMaxItemLength bytes at
+  // item_slot(), and then taken in by add_item with its length.
+  char *item_slot() { return text_ + length_; }
+  void add_item(std::size_t item_length);
   void end_record();
 
   const char *text() const { return text_; }

@@ -9,34 +9,79 @@ constexpr std::int32_t kMaxExponent = 99999999;
 // A carriage return belongs to no value, so that CR LF ends a record.
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+// E, e, D or d: the case bit set makes E and D the lower-case letters.
+bool is_exponent_letter(int c) { return (c | 0x20) == 'e' || (c | 0x20) == 'd'; }
 bool ends_value(int c) { return is_blank(c) || c == '\n' || c == ',' || c == '/' || c == kEnd; }
 
-// Keeps the first kMaxDigits significant digits; later ones are dropped
-// without rounding but still move the decimal point.
-void add_digit(NumberText &number, int c, bool after_point) {
-  if (number.digit_count < NumberText::kLeadingDigits) {
-    // Leading zeros leave the integer at zero and are not counted.
-    number.leading = number.leading * 10 + static_cast<unsigned>(c - '0');
-    number.digit_count += number.leading != 0;
-    if (after_point)
-      --number.scale;
-  } else if (number.digit_count < NumberText::kMaxDigits) {
-    number.trailing[number.digit_count++ - NumberText::kLeadingDigits] = static_cast<char>(c);
-    if (after_point)
-      --number.scale;
-  } else if (!after_point) {
-    ++number.scale;
+// The stream's read position, in locals while one item is scanned, and
+// handed back at the end. Every function that takes it is inlined and
+// nothing takes its address, so that the compiler can keep it in
+// registers: in the stream, each byte would go through memory, as any
+// store of a digit's text might change it. No destructor hands it back:
+// one would need the C++ library's unwinder.
+class Scan {
+public:
+  explicit Scan(InputStream &stream)
+      : stream_(stream), next_(stream.window()), end_(stream.window_end()) {}
+  Scan(const Scan &) = delete;
+  Scan &operator=(const Scan &) = delete;
+  void hand_back() { stream_.skip_to(next_); }
+
+  [[gnu::always_inline]] int get() {
+    if (next_ < end_) [[likely]]
+      return static_cast<unsigned char>(*next_++);
+    const int c = stream_.refill_from(next_);
+    next_ = stream_.window();
+    end_ = stream_.window_end();
+    return c;
   }
-}
+  // Only after a get() that returned a byte.
+  void unget() { --next_; }
+
+  ListError failure_at_end() const {
+    return stream_.error() != 0 ? ListError::ReadFailed : ListError::EndOfFile;
+  }
+
+private:
+  InputStream &stream_;
+  const char *next_;
+  const char *end_;
+};
 
 // Adds the run of digits that starts with c; returns the byte after it.
-// Forced inline: out of line it costs a tenth more instructions a pair.
-[[gnu::always_inline]] inline int scan_digits(InputStream &input, int c, NumberText &number,
+// The first kMaxDigits significant digits are kept, the first
+// kLeadingDigits of them in the integer, in locals while they go in; later
+// ones are dropped without rounding but still move the decimal point.
+[[gnu::always_inline]] inline int scan_digits(Scan &scan, int c, NumberText &number,
                                               bool after_point, bool &any_digit) {
-  while (is_digit(c)) {
-    any_digit = true;
-    add_digit(number, c, after_point);
-    c = input.get();
+  if (!is_digit(c))
+    return c;
+  any_digit = true;
+  std::uint64_t leading = number.leading;
+  int digit_count = number.digit_count;
+  std::int64_t taken = 0;
+  while (digit_count < NumberText::kLeadingDigits) {
+    // Leading zeros leave the integer at zero and are not counted.
+    leading = leading * 10 + static_cast<unsigned>(c - '0');
+    digit_count += leading != 0;
+    ++taken;
+    c = scan.get();
+    if (!is_digit(c))
+      break;
+  }
+  number.leading = leading;
+  number.digit_count = digit_count;
+  if (after_point)
+    number.scale -= taken;
+
+  for (; is_digit(c); c = scan.get()) {
+    if (number.digit_count < NumberText::kMaxDigits) {
+      number.trailing[number.digit_count++ - NumberText::kLeadingDigits] = static_cast<char>(c);
+      if (after_point)
+        --number.scale;
+    } else if (!after_point) {
+      ++number.scale;
+    }
   }
   return c;
 }
@@ -50,93 +95,22 @@ std::uint32_t factor_value(const NumberText &number) {
     value *= 10;
   return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
 }
-} // namespace
 
-ListError ListTokenizer::failure_at_end() const {
-  return input_.error() != 0 ? ListError::ReadFailed : ListError::EndOfFile;
+// After a value: blanks and one comma are its separator; a slash or the
+// record's end is left for the next item or for the end of the READ.
+[[gnu::always_inline]] inline ListError end_of_value(Scan &scan, int c) {
+  while (is_blank(c))
+    c = scan.get();
+  if (c != ',' && c != kEnd)
+    scan.unget();
+  return ListError::None;
 }
 
-ListError ListTokenizer::next(ListItem &item, ItemType type) {
-  item = ListItem{};
-  int c = input_.get();
-  while (is_blank(c) || c == '\n')
-    c = input_.get();
-  switch (c) {
-  case kEnd:
-    return failure_at_end();
-  case '/':
-    item.kind = ListItem::Kind::Slash;
-    return ListError::None;
-  case ',':
-    item.kind = ListItem::Kind::Null;
-    return ListError::None;
-  default:
-    return scan_number(c, item, type);
-  }
-}
-
-ListError ListTokenizer::scan_number(int c, ListItem &item, ItemType type) {
-  NumberText &number = item.number;
-  item.kind = ListItem::Kind::Value;
-
-  // Leading digits are a repeat factor if a '*' follows them. Copies
-  // beyond the READ's items are dropped, so a huge factor saturates.
-  bool any_digit = false;
-  c = scan_digits(input_, c, number, false, any_digit);
-  bool had_factor = false;
-  if (c == '*') [[unlikely]] {
-    const std::uint32_t factor = factor_value(number);
-    if (factor == 0)
-      return ListError::BadRepetitionCount;
-    had_factor = true;
-    item.repeat = factor;
-    number = NumberText{};
-    any_digit = false;
-    c = input_.get();
-    if (ends_value(c)) {
-      item.kind = ListItem::Kind::Null;
-      return end_of_value(c);
-    }
-  }
-  if (!any_digit) {
-    if (c == '+' || c == '-') {
-      number.negative = c == '-';
-      c = input_.get();
-    }
-    c = scan_digits(input_, c, number, false, any_digit);
-  }
-
-  if (c == '.') {
-    if (type == ItemType::Integer) [[unlikely]]
-      return ListError::InvalidInteger;
-    c = scan_digits(input_, input_.get(), number, true, any_digit);
-  }
-  // A factor is unsigned digits alone; a second '*' is no number at all.
-  if (c == '*') [[unlikely]]
-    return had_factor ? ListError::InvalidNumber : ListError::BadRepetitionCount;
-  if (!any_digit) [[unlikely]]
-    return ListError::InvalidNumber;
-
-  if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
-    if (type == ItemType::Integer) [[unlikely]]
-      return ListError::InvalidInteger;
-    c = input_.get();
-    if (c == '+' || c == '-' || is_digit(c))
-      return scan_exponent(c, number);
-    return ListError::ExponentField;
-  }
-  if (c == '+' || c == '-')
-    return scan_exponent(c, number);
-  if (!ends_value(c)) [[unlikely]]
-    return ListError::InvalidNumber;
-  return end_of_value(c);
-}
-
-ListError ListTokenizer::scan_exponent(int c, NumberText &number) {
+[[gnu::always_inline]] inline ListError scan_exponent(Scan &scan, int c, NumberText &number) {
   bool negative = false;
   if (c == '+' || c == '-') {
     negative = c == '-';
-    c = input_.get();
+    c = scan.get();
   }
   if (!is_digit(c))
     return ListError::ExponentField;
@@ -145,31 +119,117 @@ ListError ListTokenizer::scan_exponent(int c, NumberText &number) {
     exponent = exponent * 10 + (c - '0');
     if (exponent > kMaxExponent)
       return ListError::ExponentField;
-    c = input_.get();
+    c = scan.get();
   }
   if (!ends_value(c)) [[unlikely]]
     return ListError::InvalidNumber;
   number.scale += negative ? -exponent : exponent;
-  return end_of_value(c);
+  return end_of_value(scan, c);
 }
 
-// After a value: blanks and one comma are its separator; a slash or the
-// record's end is left for the next item or for the end of the READ.
-ListError ListTokenizer::end_of_value(int c) {
-  while (is_blank(c))
-    c = input_.get();
-  if (c == ',' || c == kEnd)
+[[gnu::always_inline]] inline ListError scan_number(Scan &scan, int c, ListItem &item,
+                                                    ItemType type) {
+  NumberText &number = item.number;
+  item.kind = ListItem::Kind::Value;
+
+  // Leading digits are a repeat factor if a '*' follows them. Copies
+  // beyond the READ's items are dropped, so a huge factor saturates.
+  bool any_digit = false;
+  c = scan_digits(scan, c, number, false, any_digit);
+  bool had_factor = false;
+  if (c == '*') [[unlikely]] {
+    const std::uint32_t factor = factor_value(number);
+    if (factor == 0)
+      return ListError::BadRepetitionCount;
+    had_factor = true;
+    item.repeat = factor;
+    number.clear();
+    any_digit = false;
+    c = scan.get();
+    if (ends_value(c)) {
+      item.kind = ListItem::Kind::Null;
+      return end_of_value(scan, c);
+    }
+  }
+  if (!any_digit) {
+    if (c == '+' || c == '-') {
+      number.negative = c == '-';
+      c = scan.get();
+    }
+    c = scan_digits(scan, c, number, false, any_digit);
+  }
+
+  if (c == '.') {
+    if (type == ItemType::Integer) [[unlikely]]
+      return ListError::InvalidInteger;
+    c = scan_digits(scan, scan.get(), number, true, any_digit);
+  }
+  // Most numbers end here; none of the forms below begins with a byte
+  // that ends a value.
+  if (any_digit && ends_value(c)) [[likely]]
+    return end_of_value(scan, c);
+  // A factor is unsigned digits alone; a second '*' is no number at all.
+  if (c == '*') [[unlikely]]
+    return had_factor ? ListError::InvalidNumber : ListError::BadRepetitionCount;
+  if (!any_digit) [[unlikely]]
+    return ListError::InvalidNumber;
+
+  if (is_exponent_letter(c)) {
+    if (type == ItemType::Integer) [[unlikely]]
+      return ListError::InvalidInteger;
+    c = scan.get();
+    if (c == '+' || c == '-' || is_digit(c))
+      return scan_exponent(scan, c, number);
+    return ListError::ExponentField;
+  }
+  if (c == '+' || c == '-')
+    return scan_exponent(scan, c, number);
+  if (!ends_value(c)) [[unlikely]]
+    return ListError::InvalidNumber;
+  return end_of_value(scan, c);
+}
+} // namespace
+
+namespace {
+[[gnu::always_inline]] inline ListError scan_item(Scan &scan, ListItem &item, ItemType type) {
+  int c = scan.get();
+  while (is_blank(c) || c == '\n')
+    c = scan.get();
+  switch (c) {
+  case kEnd:
+    return scan.failure_at_end();
+  case '/':
+    item.kind = ListItem::Kind::Slash;
     return ListError::None;
-  input_.unget();
-  return ListError::None;
+  case ',':
+    item.kind = ListItem::Kind::Null;
+    return ListError::None;
+  default:
+    return scan_number(scan, c, item, type);
+  }
+}
+} // namespace
+
+ListError ListTokenizer::next(ListItem &item, ItemType type) {
+  // Field by field: the digits' text is read only as far as the count says.
+  item.kind = ListItem::Kind::Null;
+  item.repeat = 1;
+  item.number.clear();
+  Scan scan(input_);
+  const ListError error = scan_item(scan, item, type);
+  scan.hand_back();
+  return error;
 }
 
 ListError ListTokenizer::skip_rest_of_record() {
+  Scan scan(input_);
   int c;
   do
-    c = input_.get();
+    c = scan.get();
   while (c != '\n' && c != kEnd);
-  return c == kEnd && input_.error() != 0 ? ListError::ReadFailed : ListError::None;
+  scan.hand_back();
+  return c == kEnd && scan.failure_at_end() == ListError::ReadFailed ? ListError::ReadFailed
+                                                                     : ListError::None;
 }
 
 } // namespace rt

@@ -47,11 +47,6 @@ public:
   ListError skip_rest_of_record();
 
 private:
-  ListError scan_number(int c, ListItem &item, ItemType type);
-  ListError scan_exponent(int c, NumberText &number);
-  ListError end_of_value(int c);
-  ListError failure_at_end() const;
-
   InputStream &input_;
 };
 

@@ -80,7 +80,9 @@ constexpr std::uint64_t kLowestNine = 100000000;
 constexpr std::uint64_t kLowestTen = 1000000000;
 // The smallest subnormal, 1.4E-45, takes the most: 10^53.
 constexpr int kMostScale = 53;
-// Up to 5^44, a power times a 24-bit significand fits in 128 bits.
+// Up to 5^17, a power times a 24-bit significand fits in 64 bits; up to
+// 5^44, in 128 bits.
+constexpr int kMostWordScale = 17;
 constexpr int kMostNarrowScale = 44;
 
 constexpr auto kPowersOfFive = [] {
@@ -123,6 +125,14 @@ struct Scaled {
 // significand * 2^binary * 10^scale, for scale > 0.
 Scaled scale_up(std::uint64_t significand, int binary, int scale) {
   const int shift = binary + scale;
+  if (scale <= kMostWordScale) {
+    // Most magnitudes need no more than one word, which spares the wide
+    // shifts.
+    const std::uint64_t product = significand * kPowersOfFive.power[scale].low;
+    if (shift >= 0)
+      return {product << shift, Dropped::Nothing};
+    return {product >> -shift, dropped_below(Wide{0, product}, -shift)};
+  }
   if (scale <= kMostNarrowScale) {
     const Wide product = multiply(kPowersOfFive.power[scale], significand);
     // Then the product is below 2^34.
@@ -173,6 +183,19 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 void put_pair(char *out, std::uint32_t pair) { std::memcpy(out, kDigitPairs + 2 * pair, 2); }
+
+// The nine digits of value, 100000000 to 999999999: value / 10^8 as a
+// fixed-point fraction of 32 bits, from which each multiplication by 100
+// lifts the next two digits, with no division. The multiplier, one above
+// 2^57 / 10^8 rounded up, is exact for every nine-digit value.
+void put_nine_digits(std::uint32_t value, char *out) {
+  std::uint64_t fraction = (static_cast<std::uint64_t>(value) * 1441151882u) >> 25;
+  out[0] = static_cast<char>('0' + (fraction >> 32));
+  for (int i = 1; i < 9; i += 2) {
+    fraction = (fraction & 0xffffffffu) * 100;
+    put_pair(out + i, static_cast<std::uint32_t>(fraction >> 32));
+  }
+}
 } // namespace
 
 NineDigits round_to_nine_digits(float magnitude) {
@@ -216,39 +239,20 @@ std::size_t general9(float magnitude, char *out) {
   const NineDigits rounded = round_to_nine_digits(magnitude);
   // The nine digits, and room after them for copies of a fixed length.
   char digits[9 + 8] = {};
-  std::uint32_t rest = rounded.digits % 100000000;
-  digits[0] = static_cast<char>('0' + rounded.digits / 100000000);
-  put_pair(digits + 1, rest / 1000000);
-  put_pair(digits + 3, rest / 10000 % 100);
-  put_pair(digits + 5, rest / 100 % 100);
-  put_pair(digits + 7, rest % 100);
-
-  // Significant digits once trailing zeros are dropped.
+  put_nine_digits(rounded.digits, digits);
+  // Significant digits once trailing zeros are dropped; the first is never
+  // a zero.
   int kept = 9;
-  if (rest == 0) {
-    kept = 1;
-  } else {
-    if (rest % 10000 == 0) {
-      kept -= 4;
-      rest /= 10000;
-    }
-    if (rest % 100 == 0) {
-      kept -= 2;
-      rest /= 100;
-    }
-    if (rest % 10 == 0)
-      kept -= 1;
-  }
+  while (digits[kept - 1] == '0')
+    --kept;
 
   const int exponent = rounded.exponent;
   if (exponent >= 0 && exponent <= 8) {
     const int whole = exponent + 1;
     std::memcpy(out, digits, 9);
-    if (kept <= whole)
-      return static_cast<std::size_t>(whole);
     out[whole] = '.';
     std::memcpy(out + whole + 1, digits + whole, 8);
-    return static_cast<std::size_t>(kept + 1);
+    return static_cast<std::size_t>((kept > whole ? kept : whole) + 1);
   }
   if (exponent < 0 && exponent >= -4) {
     const int zeros = -exponent - 1;
@@ -257,12 +261,9 @@ std::size_t general9(float magnitude, char *out) {
     return static_cast<std::size_t>(2 + zeros + kept);
   }
   out[0] = digits[0];
-  std::size_t length = 1;
-  if (kept > 1) {
-    out[1] = '.';
-    std::memcpy(out + 2, digits + 1, 8);
-    length = static_cast<std::size_t>(kept + 1);
-  }
+  out[1] = '.';
+  std::memcpy(out + 2, digits + 1, 8);
+  const std::size_t length = static_cast<std::size_t>(kept + 1);
   out[length] = 'E';
   out[length + 1] = exponent < 0 ? '-' : '+';
   // Single precision needs two exponent digits at most.

@@ -16,11 +16,12 @@ struct NineDigits {
 // magnitude must be finite and above zero. Rounds to nearest, ties to even.
 NineDigits round_to_nine_digits(float magnitude);
 
-// "%.9G" of magnitude (finite, above zero) as ISO C lays it out: fixed for
-// decimal exponents from -4 to 8, else d.ddddddddE+dd with two exponent
-// digits at least; trailing zeros dropped, and no decimal point unless a
-// digit follows it ("1E+10", "8"). Returns the length; writes up to 20
-// bytes to out.
+// "%.9G" of magnitude (finite, above zero) as ISO C lays it out, with the
+// decimal point always shown: fixed for decimal exponents from -4 to 8,
+// else d.ddddddddE+dd with two exponent digits at least; trailing zeros
+// dropped, and a point with no digit after it kept at the end or before the
+// exponent ("8.", "1.E+10"). Returns the length; writes up to 20 bytes to
+// out.
 std::size_t general9(float magnitude, char *out);
 
 } // namespace rt

@@ -19,14 +19,23 @@ struct NumberText {
   std::uint64_t leading = 0;
   char trailing[kMaxDigits - kLeadingDigits];
   std::int64_t scale = 0;
+
+  // Back to no digits; the text is left as it is, beyond the count.
+  void clear() {
+    negative = false;
+    digit_count = 0;
+    leading = 0;
+    scale = 0;
+  }
 };
 
 // Correctly rounded to double from the kept digits, with overflow to an
 // infinity and underflow to zero, both signed.
 double to_double(const NumberText &number);
 
-// value cut toward zero; false when that is outside the 32-bit range.
-bool cut_to_int32(double value, std::int32_t &result);
+// The value cut toward zero, as to_double gives it; false when that is
+// outside the 32-bit range.
+bool cut_to_int32(const NumberText &number, std::int32_t &result);
 
 } // namespace rt
 

@@ -102,7 +102,7 @@ TEST(RecordTextTest, StartsANewLineWhenAnItemWouldPassColumn80) {
   record.clear();
   std::string item = real_text(0.333333343f); // 13 positions
   for (int i = 0; i < 7; ++i)
-    record.add_item(item.data(), item.size());
+    record.add_item(rt::format_real(0.333333343f, record.item_slot()));
   record.end_record();
   std::string text(record.text(), record.length());
   std::string six;

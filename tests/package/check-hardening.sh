@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the hardening of programs from what their headers show.
 #   ELF: a position-independent executable, read-only relocations bound at
-#        start (RELRO and BIND_NOW), the stack protector and fortified C
-#        library calls in use; on x86, when the program keeps its symbols,
-#        main begins with the landing pad of -fcf-protection.
+#        start (RELRO and BIND_NOW), the stack protector in use, and
+#        fortified C library calls wherever it calls one that has a checked
+#        form; on x86, when the program keeps its symbols, main begins
+#        with the landing pad of -fcf-protection.
 #   PE:  ASLR (dynamic base, with the relocations it needs), NX
 #        compatibility, and high-entropy ASLR for a 64-bit program.
 # -fstack-clash-protection leaves nothing in the headers to check.
@@ -36,7 +37,18 @@ check_elf() {
   grep -q GNU_RELRO <<<"$segments" || fail "no RELRO segment"
   grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "symbols not bound at start (no BIND_NOW)"
   grep -q ' __stack_chk_fail' <<<"$symbols" || fail "no stack protector"
-  grep -q -E ' __[a-z_]+_chk(@|$)' <<<"$symbols" || fail "no fortified C library call"
+  # A fortified call shows as an import of its checked form, __NAME_chk. A
+  # program with none fails only if it calls a function that the C library
+  # has a checked form of: it may have nothing to fortify.
+  if ! grep -q -E ' __[a-z0-9_]+_chk(@|$)' <<<"$symbols"; then
+    local libc checkable imported unchecked
+    libc=$(ldd "$program" 2>/dev/null | awk '$1 == "libc.so.6" { print $3 }')
+    checkable=$(readelf --dyn-syms -W "${libc:-/lib/$(gcc -dumpmachine)/libc.so.6}" |
+      sed -n 's/.* __\([a-z0-9_]*\)_chk@.*/\1/p' | sort -u)
+    imported=$(awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' <<<"$symbols" | sort -u)
+    unchecked=$(comm -12 <(echo "$checkable") <(echo "$imported") | tr '\n' ' ')
+    [[ -z $unchecked ]] || fail "no fortified C library call, though it calls ${unchecked% }"
+  fi
   if grep -q 'Machine: *Advanced Micro Devices X86-64\|Machine: *Intel 80386' <<<"$header" &&
     readelf -sW "$program" >"$listing" &&
     grep -q -E ' FUNC +GLOBAL +DEFAULT +[0-9]+ main$' "$listing"; then

@@ -158,7 +158,8 @@ def seeded_input(pairs, args):
     return input_path
 
 
-def measure_size(pairs, args, powers, reference, floor, floor_load):
+def measure_size(pairs, args, powers, unhardened, reference, floor,
+                 floor_load):
     label = f"n{pairs}"
     input_path = seeded_input(pairs, args)
 
@@ -171,8 +172,8 @@ def measure_size(pairs, args, powers, reference, floor, floor_load):
 
     floor_run = Program(floor.name, floor.argv + [expected])
     load_run = Program(floor_load.name, floor_load.argv + [expected])
-    programs = [powers] + ([reference] if reference else []) + [floor_run,
-                                                                load_run]
+    programs = ([powers] + ([unhardened] if unhardened else []) +
+                ([reference] if reference else []) + [floor_run, load_run])
     notes = []
     if reference:
         _, ref_dir = run_program(reference, input_path, args.scratch,
@@ -193,7 +194,12 @@ def measure_size(pairs, args, powers, reference, floor, floor_load):
     samples = {p.name: [] for p in programs}
     # Interleaved, so drift in the machine's state hits all alike.
     for repetition in range(repetitions(pairs, args.reps)):
-        for program in programs:
+        # The two builds of powers swap places from one repetition to the
+        # next, so that neither always runs first.
+        order = list(programs)
+        if unhardened and repetition % 2:
+            order[0], order[1] = order[1], order[0]
+        for program in order:
             sample, directory = run_program(
                 program, input_path, args.scratch,
                 f"{label}-{program.name}-{repetition}")
@@ -211,6 +217,9 @@ def measure_size(pairs, args, powers, reference, floor, floor_load):
     # that load drifting between repetitions touches both sides alike.
     medians["powers"].wall_over_floor = paired_ratio(samples["powers"],
                                                      samples[floor_run.name])
+    if unhardened:
+        medians["powers"].over_unhardened = paired_ratio(
+            samples["powers"], samples[unhardened.name])
     return medians, notes
 
 
@@ -250,6 +259,14 @@ def check_targets(results, sizes, reference_name):
           f"{paired:.3f} x floor, the median of the runs' paired ratios "
           f"(medians {powers.wall * 1e3:.2f} ms and {floor.wall * 1e3:.2f} ms: "
           f"{powers.wall / floor.wall:.3f})")
+
+    unhardened = rows.get("unhardened")
+    if unhardened:
+        cost = powers.over_unhardened - 1
+        print(f"  {verdict(cost <= 0.02)}  hardening costs <= 2% of wall: "
+              f"{cost * 100:+.1f}%, the median of the runs' paired ratios "
+              f"(medians {powers.wall * 1e3:.2f} ms and "
+              f"{unhardened.wall * 1e3:.2f} ms unhardened)")
 
     beyond = powers.user - floor.user
     if ref:
@@ -349,24 +366,37 @@ def callgrind_count(valgrind, program, input_path, args, label):
     return total
 
 
-def count_instructions(valgrind, powers, args):
+def instructions_a_pair(valgrind, program, args):
     """Instructions a pair, the difference between two sizes so that start-up
     and the end of the run cancel out."""
     low, high = 1000, 100000
-    counts = [callgrind_count(valgrind, powers, seeded_input(n, args), args,
-                              f"callgrind-n{n}") for n in (low, high)]
-    per_pair = (counts[1] - counts[0]) / (high - low)
-    print(f"Instructions (callgrind, user space, all of the process): "
-          f"{counts[0]} for {low} pairs, {counts[1]} for {high} pairs")
+    counts = [callgrind_count(valgrind, program, seeded_input(n, args), args,
+                              f"callgrind-{program.name}-n{n}")
+              for n in (low, high)]
+    print(f"Instructions of {program.name} (callgrind, user space, all of "
+          f"the process): {counts[0]} for {low} pairs, {counts[1]} for "
+          f"{high} pairs")
+    return low, high, (counts[1] - counts[0]) / (high - low)
+
+
+def count_instructions(valgrind, powers, unhardened, args):
+    low, high, per_pair = instructions_a_pair(valgrind, powers, args)
     print(f"  {verdict(per_pair <= INSTRUCTIONS_TARGET)}  {per_pair:.1f} "
           f"instructions a pair from {low} to {high} pairs "
           f"<= {INSTRUCTIONS_TARGET}")
+    if unhardened:
+        _, _, unhardened_per_pair = instructions_a_pair(valgrind, unhardened,
+                                                        args)
+        print(f"  hardening adds {per_pair - unhardened_per_pair:.1f} "
+              f"instructions a pair ({per_pair / unhardened_per_pair - 1:+.1%}"
+              f" of the unhardened build's {unhardened_per_pair:.1f})")
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--powers", required=True)
     parser.add_argument("--reference")
+    parser.add_argument("--unhardened", help="powers built without hardening")
     parser.add_argument("--factorials")
     parser.add_argument("--factorials-reference")
     parser.add_argument("--startup-runs", type=int, default=150,
@@ -392,15 +422,18 @@ def main(argv):
     os.makedirs(args.inputs, exist_ok=True)
 
     powers = Program("powers", [os.path.abspath(args.powers)])
+    unhardened = (Program("unhardened", [os.path.abspath(args.unhardened)])
+                  if args.unhardened else None)
     reference = (Program("reference", [os.path.abspath(args.reference)])
                  if args.reference else None)
     floor = Program("floor", [os.path.abspath(args.floor)])
     floor_load = Program("floor-load", [os.path.abspath(args.floor), "-n"])
 
     print(f"Machine: {machine_line()}")
-    print(f"powers:    {powers.argv[0]}")
-    print(f"reference: {reference.argv[0] if reference else 'absent'}")
-    print(f"floor:     {floor.argv[0]}")
+    print(f"powers:     {powers.argv[0]}")
+    print(f"unhardened: {unhardened.argv[0] if unhardened else 'absent'}")
+    print(f"reference:  {reference.argv[0] if reference else 'absent'}")
+    print(f"floor:      {floor.argv[0]}")
     print(f"Seed {args.seed}, median of "
           f"{', '.join(str(repetitions(n, args.reps)) for n in sizes)} runs "
           f"per program for {', '.join(str(n) for n in sizes)} pairs, "
@@ -411,8 +444,8 @@ def main(argv):
 
     results = {}
     for pairs in sizes:
-        results[pairs], notes = measure_size(pairs, args, powers, reference,
-                                             floor, floor_load)
+        results[pairs], notes = measure_size(pairs, args, powers, unhardened,
+                                             reference, floor, floor_load)
         for note in notes:
             print(f"{pairs} pairs, {note}")
     print()
@@ -431,7 +464,7 @@ def main(argv):
         print("Start-up: skipped, it needs factorials and both references")
     print()
     if args.valgrind:
-        count_instructions(args.valgrind, powers, args)
+        count_instructions(args.valgrind, powers, unhardened, args)
     else:
         print("Instructions a pair: skipped, no valgrind")
     print()

@@ -1,13 +1,101 @@
-# `cpack -G DEB` in the build directory makes one Debian package holding
-# both programs and their manual pages.
+# The packages, made by CPack in a build tree:
+#   cpack -G DEB   a native build: one Debian package holding both programs,
+#                  their manual pages, the copyright file and the changelog;
+#   cpack -G ZIP   a Windows build: powers-VERSION-win64.zip (win32 for a
+#                  32-bit build) holding both programs, README.txt and
+#                  LICENSE.txt.
+# Included before the programs' directories, since it sets where a Windows
+# build installs them.
 set(CPACK_PACKAGE_NAME powers)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_CONTACT "number tables maintainers <maintainers@localhost>")
+set(CPACK_PACKAGE_CONTACT
+  "The powers and factorials authors <authors@powers-factorials.example>")
+set(CPACK_STRIP_FILES ON)
+set(package_staging ${PROJECT_BINARY_DIR}/package-files)
+
+if(WIN32)
+  # Flat, as Windows users expect: the programs beside their README.
+  set(CMAKE_INSTALL_BINDIR .)
+  # CPack would call every MinGW build win32.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  else()
+    set(CPACK_SYSTEM_NAME win32)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  # Text files that Notepad shows as lines: CR LF line ends.
+  foreach(text IN ITEMS README.md LICENSE)
+    file(READ ${PROJECT_SOURCE_DIR}/${text} content)
+    string(REPLACE "\n" "\r\n" content "${content}")
+    string(REGEX REPLACE "\\.md$" "" name ${text})
+    # Written only when it changes; the text is one variable's value, so
+    # nothing in it is substituted.
+    file(CONFIGURE OUTPUT ${package_staging}/${name}.txt CONTENT "@content@" @ONLY)
+    install(FILES ${package_staging}/${name}.txt DESTINATION .)
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
+  include(CPack)
+  return()
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_PACKAGE_DESCRIPTION [=[
+powers reads a count and then that many pairs of a single-precision base
+and an integer exponent from the text file PotenciasEntrada.txt, and writes
+each power to the new file PotenciasSaida.txt. factorials writes the
+factorials of 0 to 12 to the new file Fatorial.txt. Both work in the
+current directory, take no arguments, never overwrite a file and report
+every failed file operation on standard error. The files are read and
+written in list-directed form by the run-time library linked into both
+programs.]=])
 # Dependencies come from the libraries the programs really link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
+# Every directory the package makes is rwxr-xr-x, whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The changelog's latest entry names the version being packaged.
+set(changelog ${CMAKE_CURRENT_LIST_DIR}/debian/changelog)
+file(STRINGS ${changelog} changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^powers \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "${changelog} has no entry for ${PROJECT_VERSION} at its top")
+endif()
+
+# The machine-readable copyright file, its licence text taken from LICENSE.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${license}")
+set(copyright_line ${CMAKE_MATCH_1})
+string(FIND "${license}" "Permission is hereby granted" body_start)
+string(SUBSTRING "${license}" ${body_start} -1 license_body)
+string(STRIP "${license_body}" license_body)
+# A continuation line starts with a blank; an empty line is a lone dot.
+string(REPLACE "\n\n" "\n.\n" license_body "${license_body}")
+string(REPLACE "\n" "\n " license_body " ${license_body}")
+set(maintainer ${CPACK_PACKAGE_CONTACT})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${package_staging}/copyright @ONLY)
+
+# Manual pages and changelog compressed as Debian wants them: gzip -9 with no
+# name or time stamp, so that the same sources give the same bytes.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(compressed)
+foreach(source IN ITEMS ${PROJECT_SOURCE_DIR}/man/powers.1 ${PROJECT_SOURCE_DIR}/man/factorials.1
+        ${changelog})
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${package_staging}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${package_staging}/${name}
+    COMMAND ${GZIP_EXECUTABLE} -9nf ${package_staging}/${name}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}")
+  list(APPEND compressed ${package_staging}/${name}.gz)
+endforeach()
+add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+
+install(FILES ${package_staging}/powers.1.gz ${package_staging}/factorials.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${package_staging}/copyright ${package_staging}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/powers)
 include(CPack)

@@ -5,9 +5,9 @@
 #   test            the native test suite's tools
 #   fuzz            clang with libFuzzer and the sanitizers' run-times
 #   windows-x86_64  the cross compiler for 64-bit Windows and Wine's 64-bit
-#                   loader to run its programs
+#                   loader to run its programs, unzip for its archive
 #   windows-i686    the cross compiler for 32-bit Windows and Wine's 32-bit
-#                   loader (wine32:i386)
+#                   loader (wine32:i386), unzip for its archive
 #   linux-i686      the cross compiler for i386 Linux and the i386 libraries
 #                   that run its programs here
 #   linux-aarch64, linux-s390x
@@ -19,11 +19,11 @@ packages=(g++ cmake ninja-build libfast-float-dev)
 for wanted in "$@"; do
   case "$wanted" in
   build) ;;
-  test) packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev) ;;
+  test) packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev lintian) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # The posix thread model is the one the toolchain files name.
-  windows-x86_64) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
-  windows-i686) packages+=(g++-mingw-w64-i686-posix wine wine32:i386) ;;
+  windows-x86_64) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;
+  windows-i686) packages+=(g++-mingw-w64-i686-posix wine wine32:i386 unzip) ;;
   linux-i686) packages+=(g++-i686-linux-gnu libc6:i386 libstdc++6:i386) ;;
   linux-aarch64) packages+=(g++-aarch64-linux-gnu qemu-user) ;;
   linux-s390x) packages+=(g++-s390x-linux-gnu qemu-user) ;;

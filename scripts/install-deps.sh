@@ -8,8 +8,8 @@
 #                   loader to run its programs, unzip for its archive
 #   windows-i686    the cross compiler for 32-bit Windows and Wine's 32-bit
 #                   loader (wine32:i386), unzip for its archive
-#   linux-i686      the cross compiler for i386 Linux and the i386 libraries
-#                   that run its programs here
+#   linux-i686      the cross compiler for i386 Linux and the i386 C library
+#                   that runs its programs here
 #   linux-aarch64, linux-s390x
 #                   the cross compiler and qemu-user to run its programs
 # The i386 packages need dpkg's i386 architecture, added when missing.
@@ -24,7 +24,7 @@ for wanted in "$@"; do
   # The posix thread model is the one the toolchain files name.
   windows-x86_64) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;
   windows-i686) packages+=(g++-mingw-w64-i686-posix wine wine32:i386 unzip) ;;
-  linux-i686) packages+=(g++-i686-linux-gnu libc6:i386 libstdc++6:i386) ;;
+  linux-i686) packages+=(g++-i686-linux-gnu libc6:i386) ;;
   linux-aarch64) packages+=(g++-aarch64-linux-gnu qemu-user) ;;
   linux-s390x) packages+=(g++-s390x-linux-gnu qemu-user) ;;
   *)

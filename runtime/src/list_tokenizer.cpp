@@ -212,9 +212,7 @@ std::uint32_t factor_value(const NumberText &number) {
     return ListError::InvalidNumber;
   return end_of_value(scan, c);
 }
-} // namespace
 
-namespace {
 [[gnu::always_inline]] inline ListError scan_item(Scan &scan, ListItem &item, ItemType type) {
   int c = scan.get();
   while (is_blank(c) || c == '\n')
@@ -256,8 +254,7 @@ ListError ListTokenizer::skip_rest_of_record() {
     c = scan.get();
   while (c != '\n' && c != kEnd);
   scan.hand_back();
-  return c == kEnd && scan.failure_at_end() == ListError::ReadFailed ? ListError::ReadFailed
-                                                                     : ListError::None;
+  return c == kEnd && input_.error() != 0 ? ListError::ReadFailed : ListError::None;
 }
 
 } // namespace rt

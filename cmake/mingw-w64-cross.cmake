@@ -20,8 +20,13 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Lets CTest run the cross-built programs; WINEPREFIX and WINEDEBUG come
 # from each test's environment. The loader itself, not the wine script,
 # which picks the 32-bit loader whenever wine32 is installed. Debian keeps
-# the loaders in /usr/lib/wine.
+# the loaders in /usr/lib/wine, without the preloader that reserves the
+# addresses Windows fixes: with address-space randomisation, about one
+# start in three thousand then fails ("failed to map the shared user
+# data", exit 1), so the loader runs with it turned off (setarch -R,
+# util-linux).
 find_program(WINE_LOADER NAMES ${WINE_LOADER_NAME} HINTS /usr/lib/wine)
-if(WINE_LOADER)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_LOADER})
+find_program(SETARCH setarch)
+if(WINE_LOADER AND SETARCH)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SETARCH} -R ${WINE_LOADER})
 endif()

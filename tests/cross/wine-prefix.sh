@@ -3,9 +3,10 @@
 # server running, before any test that checks standard error: making a
 # prefix prints on standard error, and Wine's services keep the standard
 # streams of the program that starts them, which delays the end of a test's
-# pipe by seconds. "stop" ends the server and the services. LOADER is the
-# Wine loader that runs the programs, so that the prefix is made by it.
-# Usage: WINEPREFIX=DIR wine-prefix.sh start LOADER | stop
+# pipe by seconds. "stop" ends the server and the services. LOADER... is
+# the command that runs the programs (the Wine loader and what it runs
+# under), so that the prefix is made by it.
+# Usage: WINEPREFIX=DIR wine-prefix.sh start LOADER... | stop
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
 log="$WINEPREFIX.log"
@@ -18,8 +19,9 @@ start)
   export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
   # Ends on its own two minutes after the last program, should "stop" never
   # run.
-  loader=${2:?start needs the Wine loader}
-  if ! (wineserver -p120 && "$loader" wineboot) </dev/null >"$log" 2>&1; then
+  (($# >= 2)) || { echo "start needs the Wine loader" >&2; exit 2; }
+  loader=("${@:2}")
+  if ! (wineserver -p120 && "${loader[@]}" wineboot) </dev/null >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
   fi
@@ -28,7 +30,7 @@ stop)
   wineserver -k </dev/null >>"$log" 2>&1 || true
   ;;
 *)
-  echo "usage: WINEPREFIX=DIR $0 start LOADER | stop" >&2
+  echo "usage: WINEPREFIX=DIR $0 start LOADER... | stop" >&2
   exit 2
   ;;
 esac

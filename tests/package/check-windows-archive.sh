@@ -24,7 +24,7 @@ scratch=$(mktemp -d)
 export WINEPREFIX=$work_dir/wine-prefix WINEDEBUG=-all
 prefix_script=$source_dir/tests/cross/wine-prefix.sh
 trap 'bash "$prefix_script" stop; rm -rf "$scratch"' EXIT
-bash "$prefix_script" start "${wine[0]}"
+bash "$prefix_script" start "${wine[@]}"
 
 (cd "$build_dir" && cpack -G ZIP -B "$scratch/package" >/dev/null)
 archives=("$scratch"/package/powers-*.zip)

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Runs what the README shows, so that a renamed script, a moved command or
+# a changed record fails the suite.
+# Usage: check-readme.sh sessions README WORK_DIR PROGRAM_DIR...
+#          each ```console block, in a fresh directory with the programs on
+#          PATH: the lines after a "$ " command are its output, standard
+#          error included, and must be what it prints.
+#        check-readme.sh commands README SOURCE_DIR WORK_DIR
+#          each line of each ```sh block, in order, in a scratch copy of the
+#          source tree; a line that needs root is not run, but the files it
+#          names must exist. Then every repository path the README and
+#          docs/ name in code or links must exist.
+#        check-readme.sh --skip REASON    (exits 77, CTest's skip)
+set -euo pipefail
+if [[ ${1:-} == --skip ]]; then
+  echo "skipped: $2"
+  exit 77
+fi
+mode=$1
+readme=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+
+# Writes block N of the given kind to DIR/KIND-N, one file a block.
+extract_blocks() {
+  local kind=$1 dir=$2
+  awk -v kind="$kind" -v dir="$dir" '
+    inside && /^```$/ { inside = 0; close(file); next }
+    inside { print > file; next }
+    $0 == "```" kind { inside = 1; file = sprintf("%s/%s-%02d", dir, kind, ++count) }
+  ' "$readme"
+}
+
+fail() {
+  echo "check-readme: $*" >&2
+  exit 1
+}
+
+sessions() {
+  local work=$1
+  shift
+  local program_path="" dir
+  for dir in "$@"; do
+    program_path+=$(cd "$dir" && pwd):
+  done
+  rm -rf "$work" && mkdir -p "$work/blocks"
+  extract_blocks console "$work/blocks"
+  local status=0 block
+  for block in "$work"/blocks/console-*; do
+    [[ -e $block ]] || fail "no console block in $readme"
+    local dir=$work/run-${block##*-}
+    mkdir "$dir"
+    # The transcript as a terminal shows it: a shell's notice of a program
+    # that aborted is "Aborted".
+    (cd "$dir" && ulimit -c 0 && PATH=$program_path$PATH LC_ALL=C run_transcript "$block") |
+      sed -E 's/^.*: line [0-9]+: +[0-9]+ Aborted.*$/Aborted/' >"$dir.out"
+    if ! diff -u --label "README, ${block##*/}" --label "what it prints" "$block" "$dir.out"; then
+      status=1
+    fi
+  done
+  return "$status"
+}
+
+# Prints each command of the transcript, then what it prints.
+run_transcript() {
+  local line last=0
+  # $? in a command is the status of the one before it.
+  restore_status() { return "$1"; }
+  set +e
+  while IFS= read -r line; do
+    [[ $line == '$ '* ]] || continue
+    printf '%s\n' "$line"
+    restore_status "$last"
+    eval "${line#\$ }" </dev/null 2>&1
+    last=$?
+  done <"$1"
+}
+
+commands() {
+  local source=$1 work=$2
+  local copy=$work/copy
+  rm -rf "$work" && mkdir -p "$work/blocks" "$copy"
+  extract_blocks sh "$work/blocks"
+  # The files a fresh clone has, and new ones not yet committed; no build
+  # trees.
+  if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+      xargs -0 cp --parents -t "$copy" 2>/dev/null) || true
+    (cd "$source" && git ls-files -z --deleted | xargs -0 -r -I{} rm -f "$copy/{}")
+  else
+    (cd "$source" && tar --exclude='./build*' -cf - .) | tar -xf - -C "$copy"
+  fi
+  [[ -f $copy/README.md ]] || fail "no copy of the source tree in $copy"
+
+  local block line count=0
+  for block in "$work"/blocks/sh-*; do
+    [[ -e $block ]] || fail "no sh block in $readme"
+    while IFS= read -r line; do
+      [[ -n $line ]] || continue
+      count=$((count + 1))
+      if [[ $line == sudo* || $line == "bash scripts/run-tests.sh" ]]; then
+        # Root, or the suite that runs this test.
+        echo "not run: $line"
+        names_exist "$copy" "$line" || fail "$line: names a file that is not there"
+        continue
+      fi
+      echo "run: $line"
+      (cd "$copy" && bash -euo pipefail -c "$line") >"$work/command-$count.log" 2>&1 ||
+        { cat "$work/command-$count.log" >&2; fail "$line: failed"; }
+    done <"$block"
+  done
+  paths_exist "$copy"
+}
+
+# Every relative path among the words of a command exists.
+names_exist() {
+  local copy=$1 word status=0
+  for word in $2; do
+    word=${word#(}
+    word=${word%)}
+    word=${word#./}
+    [[ $word == */* && $word != /* && $word != -* ]] || continue
+    [[ -e $copy/$word ]] || { echo "missing: $word" >&2; status=1; }
+  done
+  return "$status"
+}
+
+# Every path under the repository's own folders that the README and docs/
+# name in backquotes or as a link exists.
+paths_exist() {
+  local copy=$1 status=0 document path
+  for document in "$copy/README.md" "$copy"/docs/*.md; do
+    [[ -e $document ]] || continue
+    while IFS= read -r path; do
+      [[ -e $copy/${path%/} || -e $(dirname "$document")/$path ]] ||
+        { echo "${document#"$copy/"} names $path, which is not there" >&2; status=1; }
+    done < <(grep -oE '(`|\]\()(\.\./)?(docs|scripts|man|examples|tests|bench|fuzz|cmake|runtime|powers|factorials)/[A-Za-z0-9_./-]*' "$document" |
+      sed -E 's/^(`|\]\()//' | grep -v '\.\.\.$' | sort -u)
+  done
+  return "$status"
+}
+
+case $mode in
+sessions) sessions "$3" "${@:4}" ;;
+commands) commands "$3" "$4" ;;
+*) fail "unknown mode $mode" ;;
+esac

@@ -132,8 +132,9 @@ paths_exist() {
     while IFS= read -r path; do
       [[ -e $copy/${path%/} || -e $(dirname "$document")/$path ]] ||
         { echo "${document#"$copy/"} names $path, which is not there" >&2; status=1; }
-    done < <(grep -oE '(`|\]\()(\.\./)?(docs|scripts|man|examples|tests|bench|fuzz|cmake|runtime|powers|factorials)/[A-Za-z0-9_./-]*' "$document" |
-      sed -E 's/^(`|\]\()//' | grep -v '\.\.\.$' | sort -u)
+    # A whole code span or link target; not a pattern such as "build-*".
+    done < <(grep -oE '(`|\]\()(\.\./)?(docs|scripts|man|examples|tests|bench|fuzz|cmake|runtime|powers|factorials)/[A-Za-z0-9_./-]*[`)#]' "$document" |
+      sed -E 's/^(`|\]\()//; s/[`)#]$//' | sort -u)
   done
   return "$status"
 }

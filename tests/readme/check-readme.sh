@@ -7,15 +7,11 @@
 #          error included, and must be what it prints.
 #        check-readme.sh commands README SOURCE_DIR WORK_DIR
 #          each line of each ```sh block, in order, in a scratch copy of the
-#          source tree; a line that needs root is not run, but the files it
-#          names must exist. Then every repository path the README and
-#          docs/ name in code or links must exist.
-#        check-readme.sh --skip REASON    (exits 77, CTest's skip)
+#          source tree; a line that needs root, or that runs this suite,
+#          is not run, but the files it names must exist. Then every
+#          repository path that the README and docs/ name in code or in a
+#          link must exist.
 set -euo pipefail
-if [[ ${1:-} == --skip ]]; then
-  echo "skipped: $2"
-  exit 77
-fi
 mode=$1
 readme=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 
@@ -83,8 +79,10 @@ commands() {
   # trees.
   if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     (cd "$source" && git ls-files -z --cached --others --exclude-standard |
-      xargs -0 cp --parents -t "$copy" 2>/dev/null) || true
-    (cd "$source" && git ls-files -z --deleted | xargs -0 -r -I{} rm -f "$copy/{}")
+      while IFS= read -r -d '' file; do
+        # A file deleted but not yet committed is not in the copy.
+        [[ -e $file || -L $file ]] && printf '%s\0' "$file"
+      done | xargs -0 cp -P --parents -t "$copy")
   else
     (cd "$source" && tar --exclude='./build*' -cf - .) | tar -xf - -C "$copy"
   fi
@@ -124,17 +122,21 @@ names_exist() {
 }
 
 # Every path under the repository's own folders that the README and docs/
-# name in backquotes or as a link exists.
+# name in backquotes exists, and every file they link to.
 paths_exist() {
   local copy=$1 status=0 document path
   for document in "$copy/README.md" "$copy"/docs/*.md; do
     [[ -e $document ]] || continue
     while IFS= read -r path; do
-      [[ -e $copy/${path%/} || -e $(dirname "$document")/$path ]] ||
+      [[ -e $copy/${path%/} ]] ||
         { echo "${document#"$copy/"} names $path, which is not there" >&2; status=1; }
-    # A whole code span or link target; not a pattern such as "build-*".
-    done < <(grep -oE '(`|\]\()(\.\./)?(docs|scripts|man|examples|tests|bench|fuzz|cmake|runtime|powers|factorials)/[A-Za-z0-9_./-]*[`)#]' "$document" |
-      sed -E 's/^(`|\]\()//; s/[`)#]$//' | sort -u)
+    # A whole code span; not a pattern such as "toolchain-*.cmake".
+    done < <(grep -oE '`(docs|scripts|man|examples|tests|bench|fuzz|cmake|runtime|powers|factorials)/[A-Za-z0-9_./-]*`' "$document" |
+      tr -d '`' | sort -u)
+    while IFS= read -r path; do
+      [[ -e $(dirname "$document")/$path ]] ||
+        { echo "${document#"$copy/"} links to $path, which is not there" >&2; status=1; }
+    done < <(grep -oE '\]\([^):#]+[)#]' "$document" | sed -E 's/^]\(//; s/.$//' | sort -u)
   done
   return "$status"
 }

@@ -90,6 +90,34 @@ INSTANTIATE_TEST_SUITE_P(
         PowersCase{"32-bit limits still read", "2\n1 2147483647\n-1 -2147483648\n", "  1.\n  1.\n",
                    Ending::Success, ""}));
 
+// What files made by hand or by a spreadsheet meet, as the README lists
+// it: files made for the original rely on the silent readings.
+INSTANTIATE_TEST_SUITE_P(
+    Pitfalls, PowersTest,
+    testing::Values(
+        PowersCase{"a decimal comma", "1\n2,5 3\n", "  32.\n", Ending::Success, ""},
+        PowersCase{"a thousands separator", "1\n1,000 2\n", "  1.\n", Ending::Success, ""},
+        PowersCase{"an empty cell before a value keeps the last value", "2\n3,2\n,3\n",
+                   "  9.\n  27.\n", Ending::Success, ""},
+        PowersCase{"an empty last cell takes the next line's first value", "3\n3,2\n2,\n4,1\n5,1\n",
+                   "  9.\n  16.\n  5.\n", Ending::Success, ""},
+        PowersCase{"an empty cell between tabs is no value", "2\n3\t2\n\t3\n4\t1\n",
+                   "  9.\n  81.\n", Ending::Success, ""},
+        PowersCase{"values after a pair on its line", "1\n2 3 4 5\n", "  8.\n", Ending::Success,
+                   ""},
+        PowersCase{"a byte order mark",
+                   "\xEF\xBB\xBF"
+                   "1\n2 3\n",
+                   "", Ending::Abnormal, "invalid number: incomprehensible list input"},
+        PowersCase{"semicolons", "1\n2;3\n", "", Ending::Abnormal,
+                   "invalid number: incomprehensible list input"},
+        PowersCase{"a quoted value", "1\n\"2\",3\n", "", Ending::Abnormal,
+                   "invalid number: incomprehensible list input"},
+        PowersCase{"a header row", "base,exponent\n1\n2 3\n", "", Ending::Abnormal,
+                   "invalid number: incomprehensible list input"},
+        PowersCase{"a real exponent", "1\n2 3.0\n", "", Ending::Abnormal,
+                   "invalid integer: read unexpected character"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, PowersTest,
     testing::Values(PowersCase{"empty input", "", "", Ending::Abnormal, "list in: end of file"},

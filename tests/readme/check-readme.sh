@@ -77,12 +77,14 @@ commands() {
   extract_blocks sh "$work/blocks"
   # The files a fresh clone has, and new ones not yet committed; no build
   # trees.
-  if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  # Git only for a checkout of these sources, not for a copy that lies in
+  # some other repository's folder.
+  if [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$(cd "$source" && pwd -P)" ]]; then
     (cd "$source" && git ls-files -z --cached --others --exclude-standard |
       while IFS= read -r -d '' file; do
         # A file deleted but not yet committed is not in the copy.
         [[ -e $file || -L $file ]] && printf '%s\0' "$file"
-      done | xargs -0 cp -P --parents -t "$copy")
+      done | xargs -0 -r cp -P --parents -t "$copy")
   else
     (cd "$source" && tar --exclude='./build*' -cf - .) | tar -xf - -C "$copy"
   fi

@@ -76,9 +76,8 @@ commands() {
   rm -rf "$work" && mkdir -p "$work/blocks" "$copy"
   extract_blocks sh "$work/blocks"
   # The files a fresh clone has, and new ones not yet committed; no build
-  # trees.
-  # Git only for a checkout of these sources, not for a copy that lies in
-  # some other repository's folder.
+  # trees. Git lists them only in a checkout of these sources, not in a
+  # copy that lies in some other repository's folder.
   if [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$(cd "$source" && pwd -P)" ]]; then
     (cd "$source" && git ls-files -z --cached --others --exclude-standard |
       while IFS= read -r -d '' file; do

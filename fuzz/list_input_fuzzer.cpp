@@ -84,20 +84,15 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
 std::string run_powers() {
   if (chdir(directory.c_str()) != 0)
     fail("cannot enter the scratch directory", directory);
-  std::string report;
-  try {
-    testing_support::InProcessRun in_process;
-    MAIN__();
+  testing_support::InProcessRun in_process;
+  const testing_support::Outcome outcome = in_process.run(MAIN__);
+  if (outcome.end == testing_support::End::Returned)
     fail("MAIN__ returned", "");
-  } catch (const testing_support::Stop &) {
-  } catch (const testing_support::Crash &crash) {
-    if (crash.report.empty())
-      fail("empty report", "");
-    report = crash.report;
-  }
+  if (outcome.end == testing_support::End::Crashed && outcome.report.empty())
+    fail("empty report", "");
   if (fchdir(first_directory) != 0)
     fail("cannot go back to the first working directory", "");
-  return report;
+  return outcome.report;
 }
 
 std::string read_file(const std::string &name) {

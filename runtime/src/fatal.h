@@ -31,7 +31,8 @@ void set_unit_table(UnitTable table);
 [[noreturn]] void fatal_system(const char *context, int error);
 
 // Runs, after the report and the closing, in place of abort; it must not
-// return (a test may longjmp or throw out of it). Null restores abort.
+// return (a test may longjmp out of it; the run-time is built without
+// exceptions, so nothing may be thrown through it). Null restores abort.
 using CrashHandler = void (*)(const char *report, std::size_t length);
 void set_crash_handler(CrashHandler handler);
 

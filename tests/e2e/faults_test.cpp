@@ -42,7 +42,6 @@ using testing_support::ScratchDir;
 
 constexpr const char *kInput = testing_support::kPowersInput.name;
 constexpr const char *kOutput = testing_support::kPowersOutput.name;
-constexpr const char *kFactorials = testing_support::kFactorialsOutput.name;
 
 enum class Program { Powers, Factorials };
 

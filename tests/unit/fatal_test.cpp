@@ -13,7 +13,8 @@
 
 namespace {
 
-using testing_support::Crash;
+using testing_support::End;
+using testing_support::Outcome;
 
 class FatalTest : public testing::Test {
 protected:
@@ -41,15 +42,13 @@ TEST_F(FatalTest, ReportNamesTheUnitAndClosesItsFile) {
   int fd = rt::unit_at(3)->fd;
   cilist write = {0, 3, 0, nullptr, 0};
   s_wsle(&write);
-  try {
-    rt::fatal("write end", "No space left on device");
-    FAIL() << "fatal returned";
-  } catch (const Crash &crash) {
-    EXPECT_EQ(crash.report, "write end: No space left on device\n"
+  const Outcome outcome =
+      in_process_.run([] { rt::fatal("write end", "No space left on device"); });
+  ASSERT_EQ(outcome.end, End::Crashed);
+  EXPECT_EQ(outcome.report, "write end: No space left on device\n"
                             "apparent state: unit 3 named out.txt\n"
                             "last format: list io\n"
                             "lately writing sequential formatted external IO\n");
-  }
   EXPECT_FALSE(rt::unit_at(3)->connected);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "descriptor still open";
 }
@@ -58,13 +57,10 @@ TEST_F(FatalTest, OpenFailureReportsNoTransfer) {
   char name[] = "missing.txt";
   char status[] = "OLD";
   olist open = {0, 1, name, 11, status, nullptr, nullptr, 0, nullptr};
-  try {
-    f_open(&open);
-    FAIL() << "f_open returned";
-  } catch (const Crash &crash) {
-    EXPECT_EQ(crash.report, "open: No such file or directory\n"
+  const Outcome outcome = in_process_.run([&open] { f_open(&open); });
+  ASSERT_EQ(outcome.end, End::Crashed);
+  EXPECT_EQ(outcome.report, "open: No such file or directory\n"
                             "apparent state: unit 1 named missing.txt\n");
-  }
 }
 
 // A failure while the first one closes the files aborts at once, even with

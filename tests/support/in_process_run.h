@@ -1,8 +1,7 @@
 // Runs the run-time's statements inside the test process: its fatal end
 // and its normal stop jump back to the run instead of ending the process.
-// The run-time is built without exceptions, and an optimiser that sees it
-// whole (link-time optimisation) takes its calls for ones that cannot
-// throw; a jump needs neither unwind tables nor handlers in its frames.
+// Not a throw: the run-time is built without exceptions, and link-time
+// optimisation, seeing it whole, takes its calls for ones that cannot throw.
 // Header-only, for the unit tests and the fuzzers alike.
 #ifndef TESTS_IN_PROCESS_RUN_H
 #define TESTS_IN_PROCESS_RUN_H
@@ -11,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "fatal.h"
 #include "startup.h"
@@ -59,18 +59,17 @@ private:
     if (setjmp(jump) == 0)
       statements();
   }
-  static void end_run(End end) {
+  static void end_run(End end, std::string_view report) {
     if (jump_ == nullptr) // outside run: nowhere to go back to
       std::abort();
     outcome_->end = end;
+    outcome_->report = report;
     std::longjmp(*jump_, 1);
   }
   static void on_crash(const char *report, std::size_t length) {
-    if (outcome_ != nullptr)
-      outcome_->report.assign(report, length);
-    end_run(End::Crashed);
+    end_run(End::Crashed, std::string_view(report, length));
   }
-  static void on_stop() { end_run(End::Stopped); }
+  static void on_stop() { end_run(End::Stopped, {}); }
 
   inline static Outcome *outcome_ = nullptr;
   inline static std::jmp_buf *jump_ = nullptr;

@@ -30,7 +30,9 @@ FailureText failure_text(ListError error, const char *step, int read_error) {
 ListError ListReader::begin(InputStream &input) {
   input_ = &input;
   stopped_ = false;
-  copies_left_ = 0;
+  ++reads_;
+  items_ = 0;
+  copies_end_ = 0;
   return input.ended() ? ListError::EndOfFile : ListError::None;
 }
 
@@ -38,7 +40,7 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
   has_value = false;
   if (stopped_) [[unlikely]]
     return ListError::None;
-  if (copies_left_ == 0) {
+  if (++items_ > copies_end_) {
     // The item that reads a value decides whether its form is allowed;
     // copies of it go to later items of any type.
     ListError error =
@@ -49,9 +51,8 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
       stopped_ = true;
       return ListError::None;
     }
-    copies_left_ = item_.repeat;
+    copies_end_ = items_ - 1 + item_.repeat;
   }
-  --copies_left_;
   has_value = item_.kind == ListItem::Kind::Value;
   return ListError::None;
 }

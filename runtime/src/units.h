@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "fatal.h"
 #include "input_stream.h"
 
 namespace rt {
@@ -20,6 +21,7 @@ struct Unit {
   char *input_buffer = nullptr;
   InputStream input;
   long long bytes_written = 0;
+  long long records_written = 0; // whole records
 };
 
 // Null for a number outside the table.
@@ -31,6 +33,10 @@ bool describe_unit(int number, const char **name);
 
 // The unit's buffered input, set up on its first READ.
 InputStream &input_of(Unit &unit);
+
+// The report's line after a failed write or close of unit: how many whole
+// records its file holds.
+ReportDetail records_detail(const Unit &unit);
 
 // Units 0, 5 and 6: standard error, input and output.
 void connect_standard_units();

@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,14 @@ bool is_abnormal_end(int status, Platform platform) {
 }
 
 bool input_ends_at_ctrl_z() { return windows(); }
+
+std::string full_path(const std::string &directory, const std::string &name) {
+  std::string path = directory + "/" + name;
+  if (!windows())
+    return path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
 
 const char *missing(Feature feature) {
   if (!windows())

@@ -63,7 +63,8 @@ TEST_F(FatalTest, OpenFailureReportsNoTransfer) {
     FAIL() << "f_open returned";
   } catch (const Crash &crash) {
     EXPECT_EQ(crash.report, "open: No such file or directory\n"
-                            "apparent state: unit 1 named missing.txt\n");
+                            "apparent state: unit 1 named missing.txt\n" +
+                                directory_ + "/missing.txt: cannot open it for reading\n");
   }
 }
 

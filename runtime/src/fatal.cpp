@@ -87,4 +87,8 @@ void fatal_system(const char *context, int error, ReportDetail detail) {
   fatal(context, sys::error_reason(error), detail);
 }
 
+void fatal(const char *context, const char *reason) { fatal(context, reason, ReportDetail{}); }
+
+void fatal_system(const char *context, int error) { fatal_system(context, error, ReportDetail{}); }
+
 } // namespace rt

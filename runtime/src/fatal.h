@@ -51,8 +51,11 @@ struct ReportDetail {
 // Writes "context: reason", the state and the detail's lines on standard
 // error, closes every open file and aborts. A failure while closing aborts
 // at once.
-[[noreturn]] void fatal(const char *context, const char *reason, ReportDetail detail = {});
-[[noreturn]] void fatal_system(const char *context, int error, ReportDetail detail = {});
+[[noreturn]] void fatal(const char *context, const char *reason, ReportDetail detail);
+[[noreturn]] void fatal_system(const char *context, int error, ReportDetail detail);
+// Without a detail: calls as small as they can be, in the inlined paths.
+[[noreturn]] void fatal(const char *context, const char *reason);
+[[noreturn]] void fatal_system(const char *context, int error);
 
 // Runs, after the report and the closing, in place of abort; it must not
 // return (a test may longjmp or throw out of it). Null restores abort.

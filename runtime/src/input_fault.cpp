@@ -238,7 +238,7 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   placed = placed && advance(input, at_end, start, end);
   // An input that ends with a line end ends on that line.
   const long long last_line = at_end.last == '\n' ? at_end.line - 1 : at_end.line;
-  const std::uint64_t taken = fault.in_item ? fault.item_number - 1 : fault.item_number;
+  const std::uint32_t taken = fault.in_item ? fault.item_number - 1 : fault.item_number;
 
   report.add(fault.file_name);
   if (placed) {

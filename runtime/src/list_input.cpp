@@ -32,15 +32,16 @@ ListError ListReader::begin(InputStream &input) {
   stopped_ = false;
   ++reads_;
   items_ = 0;
-  copies_end_ = 0;
+  copies_left_ = 0;
   return input.ended() ? ListError::EndOfFile : ListError::None;
 }
 
 ListError ListReader::take(bool for_integer, bool &has_value) {
   has_value = false;
+  ++items_;
   if (stopped_) [[unlikely]]
     return ListError::None;
-  if (++items_ > copies_end_) {
+  if (copies_left_ == 0) {
     // The item that reads a value decides whether its form is allowed;
     // copies of it go to later items of any type.
     ListError error =
@@ -51,8 +52,9 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
       stopped_ = true;
       return ListError::None;
     }
-    copies_end_ = items_ - 1 + item_.repeat;
+    copies_left_ = item_.repeat;
   }
+  --copies_left_;
   has_value = item_.kind == ListItem::Kind::Value;
   return ListError::None;
 }

@@ -35,7 +35,7 @@ public:
   // For a report: the READs begun so far (the first is 1), and the items of
   // this one begun so far, the one under way included.
   std::uint32_t read_number() const { return reads_; }
-  std::uint64_t item_number() const { return items_; }
+  std::uint32_t item_number() const { return items_; }
 
 private:
   // Whether the next item receives a value; false for a null or a slash.
@@ -44,10 +44,8 @@ private:
   InputStream *input_ = nullptr;
   bool stopped_ = false; // a slash ended the READ
   std::uint32_t reads_ = 0;
-  // The item count at which the last value's copies run out, 64 bits wide
-  // for a factor near 2^32.
-  std::uint64_t items_ = 0;
-  std::uint64_t copies_end_ = 0;
+  std::uint32_t items_ = 0;
+  std::uint32_t copies_left_ = 0;
   // The last value or null read, converted for each item it goes to.
   ListItem item_;
 };

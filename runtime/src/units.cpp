@@ -85,14 +85,21 @@ bool describe_unit(int number, const char **name) {
   return true;
 }
 
+namespace {
+// Once a unit: out of line, so that the READ start that inlines input_of
+// stays small enough to be inlined itself.
+[[gnu::noinline, gnu::cold]] void set_up_input(Unit &unit) {
+  // One byte more for the NUL after the bytes read.
+  unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
+  if (unit.input_buffer == nullptr)
+    fatal_system("read start", ENOMEM);
+  unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
+}
+} // namespace
+
 InputStream &input_of(Unit &unit) {
-  if (unit.input_buffer == nullptr) {
-    // One byte more for the NUL after the bytes read.
-    unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
-    if (unit.input_buffer == nullptr)
-      fatal_system("read start", ENOMEM);
-    unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
-  }
+  if (unit.input_buffer == nullptr) [[unlikely]]
+    set_up_input(unit);
   return unit.input;
 }
 

@@ -11,7 +11,8 @@ namespace rt {
 
 inline constexpr int kUnitCount = 100;
 
-struct Unit {
+// A power of two in size, so that finding a unit in the table is a shift.
+struct alignas(128) Unit {
   bool connected = false;
   bool owns_descriptor = false; // false for the standard units
   bool readable = false;

@@ -62,11 +62,16 @@ long InputStream::read_back(long long offset, char *buffer, std::size_t length) 
     return 0;
   length = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(length),
                                                         known_end - offset));
-  if (offset >= window_offset_ && offset + static_cast<long long>(length) <= window_end) {
-    std::memcpy(buffer, window_start_ + (offset - window_offset_), length);
-    return static_cast<long>(length);
+  const bool starts_in_window = offset >= window_offset_ && offset < window_end;
+  if (!starts_in_window || offset + static_cast<long long>(length) > window_end) {
+    const long got = fd_ < 0 ? -1 : sys::read_at(fd_, offset, buffer, length);
+    // A pipe still has the window.
+    if (got >= 0 || !starts_in_window)
+      return got;
+    length = static_cast<std::size_t>(window_end - offset);
   }
-  return fd_ < 0 ? -1 : sys::read_at(fd_, offset, buffer, length);
+  std::memcpy(buffer, window_start_ + (offset - window_offset_), length);
+  return static_cast<long>(length);
 }
 
 } // namespace rt

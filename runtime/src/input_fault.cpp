@@ -127,7 +127,7 @@ const char *what_is_wrong(ListError error) {
 
 void add_read_and_item(ReportText &report, const InputFault &fault) {
   report.add("read ");
-  report.add(static_cast<long long>(fault.read_number));
+  report.add(fault.read_number);
   report.add(", item ");
   report.add(static_cast<long long>(fault.item_number));
   report.add(": ");
@@ -246,7 +246,7 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
     report.add(last_line);
   }
   report.add(": read ");
-  report.add(static_cast<long long>(fault.read_number));
+  report.add(fault.read_number);
   report.add(fault.error == ListError::EndOfFile ? " met the end of the input after "
                                                  : " could read no further after ");
   report.add(static_cast<long long>(taken));

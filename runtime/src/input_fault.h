@@ -15,7 +15,7 @@ struct InputFault {
   const InputStream *input;
   const char *file_name; // as it was opened
   ListError error;
-  std::uint32_t read_number; // the first READ is 1
+  long long read_number;     // READs begun on the unit; the first is 1
   std::uint32_t item_number; // items of the READ begun, the failed one included
   bool in_item;              // failed in an item, not at the READ's start or end
 };

@@ -34,7 +34,7 @@ Transfer transfer;
   const rt::InputFault fault{&unit.input,
                              unit.name != nullptr ? unit.name : "(unnamed)",
                              error,
-                             transfer.reader.read_number(),
+                             unit.reads,
                              transfer.reader.item_number(),
                              in_item};
   rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
@@ -129,6 +129,7 @@ integer f_clos(cllist *control) {
 
 integer s_rsle(cilist *control) {
   begin_transfer(control, true);
+  ++transfer.unit->reads;
   ListError error = transfer.reader.begin(rt::input_of(*transfer.unit));
   if (error != ListError::None)
     fail_read(error, "read start", false);

@@ -30,7 +30,6 @@ FailureText failure_text(ListError error, const char *step, int read_error) {
 ListError ListReader::begin(InputStream &input) {
   input_ = &input;
   stopped_ = false;
-  ++reads_;
   items_ = 0;
   copies_left_ = 0;
   return input.ended() ? ListError::EndOfFile : ListError::None;

@@ -32,9 +32,8 @@ public:
   // Drops the rest of the last record read.
   ListError end();
 
-  // For a report: the READs begun so far (the first is 1), and the items of
-  // this one begun so far, the one under way included.
-  std::uint32_t read_number() const { return reads_; }
+  // For a report: the items of this READ begun so far, the one under way
+  // included.
   std::uint32_t item_number() const { return items_; }
 
 private:
@@ -43,7 +42,6 @@ private:
 
   InputStream *input_ = nullptr;
   bool stopped_ = false; // a slash ended the READ
-  std::uint32_t reads_ = 0;
   std::uint32_t items_ = 0;
   std::uint32_t copies_left_ = 0;
   // The last value or null read, converted for each item it goes to.

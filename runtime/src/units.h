@@ -23,6 +23,7 @@ struct alignas(128) Unit {
   InputStream input;
   long long bytes_written = 0;
   long long records_written = 0; // whole records
+  long long reads = 0;           // READs begun on it
 };
 
 // Null for a number outside the table.

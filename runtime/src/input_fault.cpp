@@ -59,16 +59,22 @@ bool advance(const InputStream &input, Place &place, long long from, long long t
 
 // The first byte of the value that ends at or just before offset: back over
 // the separator that ended it and those after it, then over its bytes. -1
-// when the input cannot be read again.
+// when the input cannot be read again. Short steps, shorter still where a
+// step reaches back beyond a pipe's buffer, so that what it holds is enough.
 long long value_start(const InputStream &input, long long offset) {
+  char back[64];
   bool in_value = false;
   while (offset > 0) {
-    const long long from = std::max<long long>(0, offset - static_cast<long long>(sizeof scratch));
-    const std::size_t want = static_cast<std::size_t>(offset - from);
-    if (input.read_back(from, scratch, want) != static_cast<long>(want))
+    auto want = static_cast<std::size_t>(std::min<long long>(offset, sizeof back));
+    long got;
+    while ((got = input.read_back(offset - static_cast<long long>(want), back, want)) < 0 &&
+           want > 1)
+      want /= 2;
+    if (got != static_cast<long>(want))
       return -1;
+    const long long from = offset - static_cast<long long>(want);
     for (std::size_t i = want; i > 0; --i) {
-      const bool separator = is_separator(scratch[i - 1]);
+      const bool separator = is_separator(back[i - 1]);
       if (separator && in_value)
         return from + static_cast<long long>(i);
       in_value = in_value || !separator;

@@ -1,8 +1,14 @@
 // Where a report says a READ failed: the input's name, line and column,
 // the value, its line with a caret, or the line where the input ended and
 // where that READ began. Each case knows its fault's place.
+#include <algorithm>
+#include <climits>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "program_files.h"
 #include "program_run.h"
@@ -180,6 +186,46 @@ TEST(FaultLocationCtrlZTest, EndsTheInputOnlyOnWindows) {
           : LocationCase{"Ctrl+Z", input,
                          "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A4\" is not a number\n" +
                              shown(3, "\\x1A4 5", 0)});
+}
+
+// A pipe cannot be read again: the report shows what the run-time's buffer
+// still holds, all of a small input, the value alone of a large one.
+TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
+  if (const char *why = testing_support::missing(testing_support::Feature::FifoAsInput))
+    GTEST_SKIP() << why;
+  struct Case {
+    std::string input;
+    std::string location;
+  };
+  // The value two bytes past a PIPE_BUF boundary.
+  const std::string blank_lines(kBuffer, '\n');
+  const Case cases[] = {
+      {"2\n2 3\n4 x\n",
+       "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" + shown(3, "4 x", 2)},
+      {"2\n" + blank_lines + "2 x\n", "PotenciasEntrada.txt: read 2, item 2: \"x\" is not a number\n"},
+  };
+  for (const Case &c : cases) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.file(kInput).c_str(), 0644), 0);
+    std::thread writer([&] {
+      const int fd = open(dir.file(kInput).c_str(), O_WRONLY);
+      if (fd < 0)
+        return;
+      // Writes of PIPE_BUF bytes reach the reader whole, so that its
+      // buffer never begins between the value and the blank before it. The
+      // program fails at the fault and closes the pipe: a write after it
+      // fails, which is all right.
+      for (std::size_t at = 0; at < c.input.size(); at += PIPE_BUF) {
+        const std::size_t part = std::min<std::size_t>(PIPE_BUF, c.input.size() - at);
+        if (write(fd, c.input.data() + at, part) != static_cast<ssize_t>(part))
+          break;
+      }
+      close(fd);
+    });
+    RunResult result = testing_support::run_program(programs().powers, dir.path());
+    writer.join();
+    EXPECT_EQ(after_the_specified_lines(result.standard_error), c.location);
+  }
 }
 
 } // namespace

@@ -164,6 +164,8 @@ const char *missing(Feature feature) {
            "file";
   case Feature::TerminalAsInput:
     return "under Wine, a program whose input file is a terminal hangs";
+  case Feature::FifoAsInput:
+    return "Windows has no named pipes in the file system";
   case Feature::TracedReads:
     return "under Wine, the process the test starts and traces shows no read of the input";
   }

@@ -63,6 +63,8 @@ enum class Feature {
   PipeSignal,
   // A terminal may be the input file, read a line at a time.
   TerminalAsInput,
+  // A named pipe may be the input file.
+  FifoAsInput,
   // The program's reads of its input are system calls of the process the
   // test starts, which the test can trace.
   TracedReads,

@@ -28,7 +28,6 @@ void release(Unit &unit) {
   unit = Unit{};
 }
 
-// Fortran names are blank-padded to their declared length.
 // Static: the fatal path allocates nothing.
 char full_path_text[4096];
 
@@ -61,6 +60,17 @@ void add_records_lines(ReportText &report, const void *subject) {
   report.add(" written before the failure\n");
 }
 
+// Once a unit: out of line, so that the READ start that inlines input_of
+// stays small enough to be inlined itself.
+[[gnu::noinline, gnu::cold]] void set_up_input(Unit &unit) {
+  // One byte more for the NUL after the bytes read.
+  unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
+  if (unit.input_buffer == nullptr)
+    fatal_system("read start", ENOMEM);
+  unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
+}
+
+// Fortran names are blank-padded to their declared length.
 char *copy_name(const char *name, std::size_t length) {
   while (length > 0 && name[length - 1] == ' ')
     --length;
@@ -84,18 +94,6 @@ bool describe_unit(int number, const char **name) {
   *name = unit->name;
   return true;
 }
-
-namespace {
-// Once a unit: out of line, so that the READ start that inlines input_of
-// stays small enough to be inlined itself.
-[[gnu::noinline, gnu::cold]] void set_up_input(Unit &unit) {
-  // One byte more for the NUL after the bytes read.
-  unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
-  if (unit.input_buffer == nullptr)
-    fatal_system("read start", ENOMEM);
-  unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
-}
-} // namespace
 
 InputStream &input_of(Unit &unit) {
   if (unit.input_buffer == nullptr) [[unlikely]]

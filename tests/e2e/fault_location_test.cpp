@@ -35,7 +35,7 @@ void PrintTo(const LocationCase &c, std::ostream *out) { *out << c.what; }
 
 class FaultLocationTest : public testing::TestWithParam<LocationCase> {};
 
-std::string after_the_specified_lines(const std::string &report) {
+std::string after_the_lately_line(const std::string &report) {
   const std::size_t lately = report.find("\nlately ");
   if (lately == std::string::npos)
     return "no \"lately\" line in: " + report;
@@ -47,7 +47,7 @@ void expect_location(const LocationCase &c) {
   dir.write(kInput, c.input);
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(after_the_specified_lines(result.standard_error), c.location);
+  EXPECT_EQ(after_the_lately_line(result.standard_error), c.location);
 }
 
 TEST_P(FaultLocationTest, IsReportedAtItsLineAndColumn) { expect_location(GetParam()); }
@@ -224,7 +224,7 @@ TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
     });
     RunResult result = testing_support::run_program(programs().powers, dir.path());
     writer.join();
-    EXPECT_EQ(after_the_specified_lines(result.standard_error), c.location);
+    EXPECT_EQ(after_the_lately_line(result.standard_error), c.location);
   }
 }
 

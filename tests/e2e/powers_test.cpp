@@ -127,7 +127,7 @@ TEST(PowersFilesTest, MissingInputCreatesNoOutput) {
   EXPECT_FALSE(dir.read(kOutput));
 }
 
-// The specified lines, then where the fault is.
+// The lines every report has, then where the fault is.
 TEST(PowersFilesTest, ReportAfterAReadNamesTheTransferAndTheFault) {
   ScratchDir dir;
   dir.write(kInput, "1\nx 1\n");

@@ -46,7 +46,8 @@ void set_unit_table(UnitTable table) { unit_table = table; }
 
 void set_crash_handler(CrashHandler handler) { crash_handler = handler; }
 
-void fatal(const char *context, const char *reason) {
+namespace {
+[[noreturn]] void report_and_end(const char *context, const char *reason, int take_back_error) {
   if (fatal_in_progress) {
     sys::write_error_text("(libf2c f__fatal already called, aborting.)\n");
     abort_quietly();
@@ -58,6 +59,11 @@ void fatal(const char *context, const char *reason) {
   report.add(": ");
   report.add(reason);
   report.add("\n");
+  if (take_back_error != 0) {
+    report.add("take back: ");
+    report.add(sys::error_reason(take_back_error));
+    report.add("\n");
+  }
   const char *name = nullptr;
   if (unit_table.describe != nullptr && unit_table.describe(state.unit, &name)) {
     report.add("apparent state: unit ");
@@ -83,7 +89,16 @@ void fatal(const char *context, const char *reason) {
     crash_handler(report.text, report.length);
   abort_quietly();
 }
+} // namespace
 
-void fatal_system(const char *context, int error) { fatal(context, sys::error_reason(error)); }
+void fatal(const char *context, const char *reason) { report_and_end(context, reason, 0); }
+
+void fatal_system(const char *context, int error) {
+  report_and_end(context, sys::error_reason(error), 0);
+}
+
+void fatal_write(const char *context, int error, int take_back_error) {
+  report_and_end(context, sys::error_reason(error), take_back_error);
+}
 
 } // namespace rt

@@ -29,6 +29,10 @@ void set_unit_table(UnitTable table);
 // open file and aborts. A failure while closing aborts at once.
 [[noreturn]] void fatal(const char *context, const char *reason);
 [[noreturn]] void fatal_system(const char *context, int error);
+// fatal_system for a failed write. A take_back_error other than 0 says why
+// the part of a record that went out could not be taken back: a second
+// line, "take back: REASON".
+[[noreturn]] void fatal_write(const char *context, int error, int take_back_error);
 
 // Runs, after the report and the closing, in place of abort; it must not
 // return (a test may longjmp or throw out of it). Null restores abort.

@@ -16,8 +16,11 @@ char **argument_vector = nullptr;
 
 rt::StopHandler stop_handler = nullptr;
 
-// Async-signal-safe: write(2), close(2), then _exit or abort.
+// Async-signal-safe: ftruncate(2), write(2), close(2), then _exit or
+// abort. What the WRITE under way put out is taken back first, so that the
+// files end at a whole record however the run ends.
 void on_signal(Signal signal) {
+  rt::take_back_unfinished_writes();
   const char *text = "Killed\n";
   switch (signal) {
   case Signal::FloatingPoint:
@@ -57,6 +60,9 @@ void f_setsig(void) {
   // An interrupt ignored by whoever started the program stays ignored.
   rt::sys::catch_signal(Signal::Interrupt, on_signal, true);
   rt::sys::catch_signal(Signal::Terminate, on_signal, false);
+  // The rest end the process as they always did, unreported, but leave no
+  // part of a record either: a hang-up when the terminal closes, say.
+  rt::sys::catch_default_ending_signals(rt::take_back_unfinished_writes);
   // A write past a file-size limit must fail like any other, so that the
   // part of its record is taken back and the report says why.
   rt::sys::fail_writes_past_size_limit();

@@ -67,6 +67,10 @@ int write_all(int fd, const char *data, std::size_t length) {
         continue;
       return errno;
     }
+    // Nothing taken and no reason given: a file system's fault, not a
+    // full disk, which says ENOSPC. Another try would spin.
+    if (put == 0)
+      return EIO;
     data += put;
     length -= static_cast<std::size_t>(put);
   }
@@ -95,9 +99,12 @@ int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) 
   return error;
 }
 
-void truncate_to(int fd, long long length) {
-  while (::ftruncate(fd, static_cast<off_t>(length)) < 0 && errno == EINTR) {
-  }
+int truncate_to(int fd, long long length) {
+  int result;
+  do
+    result = ::ftruncate(fd, static_cast<off_t>(length));
+  while (result < 0 && errno == EINTR);
+  return result < 0 ? errno : 0;
 }
 
 int close_fd(int fd) { return ::close(fd) < 0 && errno != EINTR ? errno : 0; }
@@ -126,6 +133,46 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
 }
 
 void restore_default_action(Signal signal) { set_action(signal_number(signal), SIG_DFL); }
+
+namespace {
+// Those that end the process by default, apart from Signal's and those
+// that nothing can catch. SIGXFSZ is ignored from start-up.
+constexpr int kDefaultEndingSignals[] = {
+    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM, SIGXCPU, SIGSYS,  SIGVTALRM, SIGPROF, SIGPOLL,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+void (*before_default_end)() = nullptr;
+
+void end_as_by_default(int number) {
+  before_default_end();
+  // Raised while its handler blocks it, the signal ends the process as the
+  // handler returns, with the status and core dump of its default action.
+  set_action(number, SIG_DFL);
+  ::raise(number);
+}
+
+void catch_if_default(int number) {
+  struct sigaction current;
+  if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+    set_action(number, end_as_by_default);
+}
+} // namespace
+
+void catch_default_ending_signals(void (*before_end)()) {
+  before_default_end = before_end;
+  for (int number : kDefaultEndingSignals)
+    catch_if_default(number);
+  // Real-time signals end the process by default too.
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+    catch_if_default(number);
+}
 
 void fail_writes_past_size_limit() { set_action(SIGXFSZ, SIG_IGN); }
 

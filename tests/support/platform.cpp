@@ -134,6 +134,9 @@ bool is_abnormal_end(int status, Platform platform) {
 bool input_ends_at_ctrl_z() { return windows(); }
 
 const char *missing(Feature feature) {
+  if (feature == Feature::InjectedFaults && !windows() && programs().fault_library.empty())
+    return "no library to preload into the programs: the sanitizers' run-time must be the first "
+           "library a program loads, so their builds have none";
   if (!windows())
     return nullptr;
   switch (feature) {
@@ -155,8 +158,11 @@ const char *missing(Feature feature) {
            "file";
   case Feature::TerminalAsInput:
     return "under Wine, a program whose input file is a terminal hangs";
-  case Feature::TracedReads:
+  case Feature::TracedSystemCalls:
     return "under Wine, the process the test starts and traces shows no read of the input";
+  case Feature::InjectedFaults:
+    return "a Windows program makes its calls through the Windows API, and Wine preloads no "
+           "library into it";
   }
   return nullptr;
 }

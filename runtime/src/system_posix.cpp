@@ -62,15 +62,15 @@ long read_some(int fd, char *buffer, std::size_t capacity) {
 int write_all(int fd, const char *data, std::size_t length) {
   while (length > 0) {
     ssize_t put = ::write(fd, data, length);
-    if (put < 0) {
+    if (put <= 0) {
+      // Nothing taken and no reason given: a file system's fault, not a
+      // full disk, which says ENOSPC. Another try would spin.
+      if (put == 0)
+        return EIO;
       if (errno == EINTR)
         continue;
       return errno;
     }
-    // Nothing taken and no reason given: a file system's fault, not a
-    // full disk, which says ENOSPC. Another try would spin.
-    if (put == 0)
-      return EIO;
     data += put;
     length -= static_cast<std::size_t>(put);
   }

@@ -14,6 +14,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
+#include <optional>
 #include <string>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -578,6 +579,19 @@ RunResult run_traced(const std::string &program, const ScratchDir &dir, RunOptio
   return result;
 }
 
+// run_traced for a test: no result, and the test skipped or failed, where
+// nothing can be traced here or act never acted (for want of what_it_needs).
+void run_traced_in_test(const std::string &program, const ScratchDir &dir, RunOptions options,
+                        const std::function<bool(pid_t, const TracedCall &)> &act,
+                        const char *what_it_needs, std::optional<RunResult> &ran) {
+  Tracing tracing = Tracing::NeverActed;
+  RunResult result = run_traced(program, dir, std::move(options), act, tracing);
+  if (tracing == Tracing::Unavailable)
+    GTEST_SKIP() << "a child's system calls cannot be traced here";
+  ASSERT_EQ(tracing, Tracing::Acted) << what_it_needs << ": " << result.describe();
+  ran = result;
+}
+
 std::string canonical_path(const std::string &file) {
   return std::filesystem::weakly_canonical(file).string();
 }
@@ -598,13 +612,11 @@ TEST_P(EndOfInputTest, InAGrowingFile) {
     std::ofstream(dir.file(kInput), std::ios::binary | std::ios::app) << c.after_the_end;
     return true;
   };
-  Tracing tracing = Tracing::NeverActed;
-  RunResult result = run_traced(programs().powers, dir, options, append_at_the_end, tracing);
-  if (tracing == Tracing::Unavailable)
-    GTEST_SKIP() << "a child's system calls cannot be traced here";
-  ASSERT_EQ(tracing, Tracing::Acted)
-      << "the program never read at the end of its input: " << result.describe();
-  expect_end_of_file(c, result, dir);
+  std::optional<RunResult> ran;
+  run_traced_in_test(programs().powers, dir, options, append_at_the_end,
+                     "the program never read at the end of its input", ran);
+  if (ran)
+    expect_end_of_file(c, *ran, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -830,12 +842,11 @@ TEST_P(SignalAtAShortWriteTest, LeavesTheWholeRecords) {
     kill(pid, c.signal);
     return true;
   };
-  Tracing tracing = Tracing::NeverActed;
-  RunResult result = run_traced(programs().powers, dir, options, strike, tracing);
-  if (tracing == Tracing::Unavailable)
-    GTEST_SKIP() << "a child's system calls cannot be traced here";
-  ASSERT_EQ(tracing, Tracing::Acted) << "no short write to the output: " << result.describe();
-  expect_ended_by(c.signal, result);
+  std::optional<RunResult> ran;
+  run_traced_in_test(programs().powers, dir, options, strike, "no short write to the output", ran);
+  if (!ran)
+    return;
+  expect_ended_by(c.signal, *ran);
   EXPECT_EQ(dir.read(kOutput), kept);
 }
 
@@ -871,12 +882,12 @@ TEST(ClosedStandardStreamsTest, TerminationReportStaysOutOfFactorialsFile) {
     kill(pid, SIGTERM);
     return true;
   };
-  Tracing tracing = Tracing::NeverActed;
-  RunResult result = run_traced(programs().factorials, dir, options, strike_at_the_fifth, tracing);
-  if (tracing == Tracing::Unavailable)
-    GTEST_SKIP() << "a child's system calls cannot be traced here";
-  ASSERT_EQ(tracing, Tracing::Acted) << "fewer than five writes: " << result.describe();
-  EXPECT_EQ(result.ending, Ending::ExitOne) << result.describe();
+  std::optional<RunResult> ran;
+  run_traced_in_test(programs().factorials, dir, options, strike_at_the_fifth,
+                     "fewer than five writes", ran);
+  if (!ran)
+    return;
+  EXPECT_EQ(ran->ending, Ending::ExitOne) << ran->describe();
   EXPECT_EQ(dir.read(kFactorials), records(" 1\n 1\n 2\n 6\n"));
 }
 

@@ -2,6 +2,8 @@
 // the list reader and the record text.
 #include <cstring>
 
+#include "io_api.h"
+
 #include "fatal.h"
 #include "list_input.h"
 #include "list_output.h"
@@ -103,6 +105,16 @@ void write_item(ftnint type, const char *address) {
 }
 
 } // namespace
+
+void rt::take_back_partial_records() {
+  // Past the end of a WRITE, its text is all out and counted: then the
+  // file ends at bytes_written, and nothing is cut either way.
+  const rt::Unit *writing = transfer.reading ? nullptr : transfer.unit;
+  const long long end = writing == nullptr ? 0
+                                           : writing->bytes_written + transfer.flushed +
+                                                 static_cast<long long>(transfer.record.length());
+  rt::take_back_unfinished_writes(writing, end);
+}
 
 extern "C" {
 

@@ -31,6 +31,9 @@ int write_all_without_pipe_signal(int fd, const char *data, std::size_t length);
 // Cuts a file back to length; used to take back a record written in part.
 // 0, or errno. Async-signal-safe.
 int truncate_to(int fd, long long length);
+// Where the next write to fd goes: the length written so far to a file
+// the run-time created. -1 on failure. Async-signal-safe.
+long long file_position(int fd);
 // 0, or errno.
 int close_fd(int fd);
 

@@ -107,6 +107,8 @@ int truncate_to(int fd, long long length) {
   return result < 0 ? errno : 0;
 }
 
+long long file_position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
 int close_fd(int fd) { return ::close(fd) < 0 && errno != EINTR ? errno : 0; }
 
 void abort_process() { std::abort(); }
@@ -138,8 +140,8 @@ namespace {
 // Those that end the process by default, apart from Signal's and those
 // that nothing can catch. SIGXFSZ is ignored from start-up.
 constexpr int kDefaultEndingSignals[] = {
-    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP,   SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE,
-    SIGALRM, SIGXCPU, SIGSYS,  SIGVTALRM, SIGPROF, SIGPOLL,
+    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGBUS,    SIGSEGV, SIGUSR1, SIGUSR2,
+    SIGPIPE,   SIGALRM, SIGXCPU, SIGSYS,  SIGVTALRM, SIGPROF, SIGPOLL,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif

@@ -28,8 +28,9 @@ namespace {
 // ends the process, and a WRITE holds the gate until the run-time has
 // counted what it wrote or taken its part back (WriteGate); a thread that
 // ends the process keeps the gate, so the other stops at its next call and
-// can neither add to the report nor change the exit status. Reads pass freely: one that fails after the handler's
-// close ends in the fatal report, which waits at the gate.
+// can neither add to the report nor change the exit status. Reads pass
+// freely: one that fails after the handler's close ends in the fatal
+// report, which waits at the gate.
 CRITICAL_SECTION &gate() {
   static CRITICAL_SECTION section;
   static const bool ready = (InitializeCriticalSection(&section), true);
@@ -170,6 +171,8 @@ int truncate_to(int fd, long long length) {
   GatePass pass;
   return _chsize_s(fd, length);
 }
+
+long long file_position(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
 
 int close_fd(int fd) {
   GatePass pass;

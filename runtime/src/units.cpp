@@ -110,9 +110,10 @@ int take_back_unfinished_write(const Unit &unit) {
   return unit.owns_descriptor ? sys::truncate_to(unit.fd, unit.bytes_written) : 0;
 }
 
-void take_back_unfinished_writes() {
+void take_back_unfinished_writes(const Unit *writing, long long written_end) {
   for (const Unit &unit : units)
-    if (unit.connected && unit.writable)
+    if (unit.connected && unit.writable &&
+        !(&unit == writing && sys::file_position(unit.fd) == written_end))
       take_back_unfinished_write(unit);
 }
 

@@ -47,8 +47,9 @@ void close_unit(int number);
 // errno. Async-signal-safe.
 int take_back_unfinished_write(const Unit &unit);
 // The same for every file the run-time writes, before a signal ends the
-// run.
-void take_back_unfinished_writes();
+// run, but for a WRITE that has put out all its text: writing's file then
+// ends at written_end, and keeps it.
+void take_back_unfinished_writes(const Unit *writing, long long written_end);
 
 // Closes every file the run-time opened; the standard units stay as they
 // are. Idempotent and async-signal-safe. Returns the first close error.

@@ -503,12 +503,12 @@ FileCall kind_of(const __ptrace_syscall_info &call) {
   constexpr std::uint64_t kI386Read = 3, kI386Write = 4, kI386Pread64 = 180;
   if (call.arch == AUDIT_ARCH_I386)
     return call.entry.nr == kI386Read || call.entry.nr == kI386Pread64 ? FileCall::Read
-           : call.entry.nr == kI386Write                              ? FileCall::Write
-                                                                      : FileCall::Other;
+           : call.entry.nr == kI386Write                               ? FileCall::Write
+                                                                       : FileCall::Other;
 #endif
   return call.entry.nr == SYS_read || call.entry.nr == SYS_pread64 ? FileCall::Read
-         : call.entry.nr == SYS_write                               ? FileCall::Write
-                                                                    : FileCall::Other;
+         : call.entry.nr == SYS_write                              ? FileCall::Write
+                                                                   : FileCall::Other;
 }
 
 // A read or write that the traced program made, as it returns.
@@ -526,8 +526,7 @@ enum class Tracing { Acted, NeverActed, Unavailable };
 // the program goes on untraced. What the program does after that is up to
 // it alone: no timing decides.
 RunResult run_traced(const std::string &program, const ScratchDir &dir, RunOptions options,
-                     const std::function<bool(pid_t, const TracedCall &)> &act,
-                     Tracing &tracing) {
+                     const std::function<bool(pid_t, const TracedCall &)> &act, Tracing &tracing) {
   RunningProgram running(program, dir.path(), options);
   const pid_t pid = running.pid();
   bool started = false;
@@ -834,7 +833,8 @@ TEST_P(SignalAtAShortWriteTest, LeavesTheWholeRecords) {
   auto strike = [&](pid_t pid, const TracedCall &call) {
     if (call.kind != FileCall::Write || call.file != output)
       return false;
-    const bool short_write = call.result >= 0 && static_cast<std::uint64_t>(call.result) < call.length;
+    const bool short_write =
+        call.result >= 0 && static_cast<std::uint64_t>(call.result) < call.length;
     if (c.strike == Strike::AtTheShortWrite ? !short_write : !cut) {
       cut = cut || short_write;
       return false;
@@ -888,7 +888,7 @@ TEST(ClosedStandardStreamsTest, TerminationReportStaysOutOfFactorialsFile) {
   if (!ran)
     return;
   EXPECT_EQ(ran->ending, Ending::ExitOne) << ran->describe();
-  EXPECT_EQ(dir.read(kFactorials), records(" 1\n 1\n 2\n 6\n"));
+  EXPECT_EQ(dir.read(kFactorials), records(" 1\n 1\n 2\n 6\n 24\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -944,8 +944,8 @@ INSTANTIATE_TEST_SUITE_P(
                           write_report(Program::Powers, "Input/output error"), "  8.\n  16.\n"},
         InjectedFaultCase{"part of a record, then nothing", Program::Factorials, "",
                           "write:Fatorial.txt:pieces=1@3 write:Fatorial.txt:zero@4",
-                          Ending::Abnormal,
-                          write_report(Program::Factorials, "Input/output error"), " 1\n 1\n"},
+                          Ending::Abnormal, write_report(Program::Factorials, "Input/output error"),
+                          " 1\n 1\n"},
         // The part of the third record stays, and the report says why.
         InjectedFaultCase{
             "a cut-back that fails", Program::Powers, kFourPairs,
@@ -972,11 +972,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "  8.\n"},
         // The failure comes as the rest of the record is skipped, after
         // the last pair: it must not pass for the end of the input.
-        InjectedFaultCase{"a read fails at a READ's end", Program::Powers,
-                          "1\n2 3 xxxxxxxxxxxxxxxx\n",
-                          "read:PotenciasEntrada.txt:pieces=8 read:PotenciasEntrada.txt:fail=EIO@2",
-                          Ending::Abnormal, input_report("read end: Input/output error", "reading"),
-                          ""},
+        InjectedFaultCase{
+            "a read fails at a READ's end", Program::Powers, "1\n2 3 xxxxxxxxxxxxxxxx\n",
+            "read:PotenciasEntrada.txt:pieces=8 read:PotenciasEntrada.txt:fail=EIO@2",
+            Ending::Abnormal, input_report("read end: Input/output error", "reading"), ""},
         // fstat only tells a directory; the reads say whether the file
         // can be read.
         InjectedFaultCase{"fstat fails on the input", Program::Powers, "1\n2 3\n",

@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         // read brings, and must be read from it alone, not joined to what
         // the first left behind it.
         PowersCase{"a last value after the buffer is refilled",
-                   "1 99\n" + std::string((64 << 10) - 5, '\n') + "2 3", "  8.\n",
-                   Ending::Success, ""},
+                   "1 99\n" + std::string((64 << 10) - 5, '\n') + "2 3", "  8.\n", Ending::Success,
+                   ""},
         PowersCase{"32-bit limits still read", "2\n1 2147483647\n-1 -2147483648\n", "  1.\n  1.\n",
                    Ending::Success, ""}));
 

@@ -78,7 +78,9 @@ bool parse_fault(const char *word, std::size_t length, Rule &rule) {
   const auto is = [&](const char *text) {
     return std::strlen(text) == length && std::memcmp(text, word, length) == 0;
   };
-  const auto starts = [&](const char *text) { return std::strncmp(word, text, std::strlen(text)) == 0; };
+  const auto starts = [&](const char *text) {
+    return std::strncmp(word, text, std::strlen(text)) == 0;
+  };
   if (is("fail=EIO") || is("fail=ENOSPC")) {
     rule.fault = Fault::Fail;
     rule.value = is("fail=EIO") ? EIO : ENOSPC;
@@ -103,8 +105,8 @@ void parse_rule(const char *text, const char *end) {
   Rule &rule = rules[rule_count++];
   rule = Rule{};
   const char *first = static_cast<const char *>(std::memchr(text, ':', end - text));
-  const char *second = first ? static_cast<const char *>(std::memchr(first + 1, ':', end - first - 1))
-                             : nullptr;
+  const char *second =
+      first ? static_cast<const char *>(std::memchr(first + 1, ':', end - first - 1)) : nullptr;
   if (second == nullptr || !parse_call(text, first - text, rule.call) ||
       static_cast<std::size_t>(second - first - 1) >= sizeof rule.file)
     give_up("a rule is not CALL:FILE:FAULT[@N]");

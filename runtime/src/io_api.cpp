@@ -107,12 +107,14 @@ void write_item(ftnint type, const char *address) {
 } // namespace
 
 void rt::take_back_partial_records() {
-  // Past the end of a WRITE, its text is all out and counted: then the
-  // file ends at bytes_written, and nothing is cut either way.
-  const rt::Unit *writing = transfer.reading ? nullptr : transfer.unit;
+  // A WRITE at its end whose text is all out keeps it: its file ends where
+  // the text does. Once the unit has counted it, the file ends at
+  // bytes_written, and nothing is cut either way.
+  const rt::RecordText &record = transfer.record;
+  const rt::Unit *writing = !transfer.reading && record.ended() ? transfer.unit : nullptr;
   const long long end = writing == nullptr ? 0
                                            : writing->bytes_written + transfer.flushed +
-                                                 static_cast<long long>(transfer.record.length());
+                                                 static_cast<long long>(record.length());
   rt::take_back_unfinished_writes(writing, end);
 }
 

@@ -137,11 +137,12 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
 void restore_default_action(Signal signal) { set_action(signal_number(signal), SIG_DFL); }
 
 namespace {
-// Those that end the process by default, apart from Signal's and those
-// that nothing can catch. SIGXFSZ is ignored from start-up.
+// Those that end the process by default, apart from Signal's, those that
+// nothing can catch, and the program's own faults (SIGSEGV, SIGBUS, SIGILL,
+// SIGTRAP, SIGSYS): after one of those, the lengths that a cut-back would
+// trust may be what went wrong. SIGXFSZ is ignored from start-up.
 constexpr int kDefaultEndingSignals[] = {
-    SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGBUS,    SIGSEGV, SIGUSR1, SIGUSR2,
-    SIGPIPE,   SIGALRM, SIGXCPU, SIGSYS,  SIGVTALRM, SIGPROF, SIGPOLL,
+    SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif

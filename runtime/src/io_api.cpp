@@ -5,6 +5,7 @@
 #include "io_api.h"
 
 #include "fatal.h"
+#include "input_fault.h"
 #include "list_input.h"
 #include "list_output.h"
 #include "runtime.h"
@@ -28,9 +29,17 @@ Transfer transfer;
 
 // Out of line, so that the fatal report's buffer and registers stay out of
 // the inlined item reads.
-[[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, const char *step) {
-  const rt::FailureText text = rt::failure_text(error, step, transfer.unit->input.error());
-  rt::fatal(text.context, text.reason);
+[[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, const char *step,
+                                                     bool in_item) {
+  rt::Unit &unit = *transfer.unit;
+  const rt::FailureText text = rt::failure_text(error, step, unit.input.error());
+  const rt::InputFault fault{&unit.input,
+                             unit.name != nullptr ? unit.name : "(unnamed)",
+                             error,
+                             unit.reads,
+                             transfer.reader.item_number(),
+                             in_item};
+  rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
 void begin_transfer(const cilist *control, bool reading) {
@@ -53,7 +62,8 @@ void begin_transfer(const cilist *control, bool reading) {
 // Out of line, as fail_read is. What this WRITE put in a file of the
 // run-time's own is taken back, so that no record is left in part.
 [[noreturn, gnu::noinline, gnu::cold]] void fail_write(const char *context, int error) {
-  rt::fatal_write(context, error, rt::take_back_unfinished_write(*transfer.unit));
+  const rt::Unit &unit = *transfer.unit;
+  rt::fatal_write(context, error, rt::take_back_unfinished_write(unit), rt::records_detail(unit));
 }
 
 // Writes out the text built so far; at the WRITE's end, the unit counts
@@ -83,7 +93,7 @@ template <typename Value, ListError (rt::ListReader::*read)(Value &)>
   const ListError error = (transfer.reader.*read)(value);
   std::memcpy(address, &value, sizeof value);
   if (error != ListError::None)
-    fail_read(error, "list in");
+    fail_read(error, "list in", true);
 }
 
 void write_item(ftnint type, const char *address) {
@@ -141,16 +151,17 @@ integer f_clos(cllist *control) {
 
 integer s_rsle(cilist *control) {
   begin_transfer(control, true);
+  ++transfer.unit->reads;
   ListError error = transfer.reader.begin(rt::input_of(*transfer.unit));
   if (error != ListError::None)
-    fail_read(error, "read start");
+    fail_read(error, "read start", false);
   return 0;
 }
 
 integer e_rsle(void) {
   ListError error = transfer.reader.end();
   if (error != ListError::None)
-    fail_read(error, "read end");
+    fail_read(error, "read end", false);
   return 0;
 }
 
@@ -164,6 +175,7 @@ integer s_wsle(cilist *control) {
 integer e_wsle(void) {
   transfer.record.end_record();
   write_out("write end", true);
+  ++transfer.unit->records_written;
   return 0;
 }
 

@@ -4,13 +4,15 @@
 
 #include <cstddef>
 
+#include "fatal.h"
 #include "input_stream.h"
 
 namespace rt {
 
 inline constexpr int kUnitCount = 100;
 
-struct Unit {
+// A power of two in size, so that finding a unit in the table is a shift.
+struct alignas(128) Unit {
   bool connected = false;
   bool owns_descriptor = false; // false for the standard units
   bool readable = false;
@@ -22,6 +24,8 @@ struct Unit {
   // The file's length as the WRITEs that ended left it: whole records. A
   // WRITE under way counts its bytes apart until its end.
   long long bytes_written = 0;
+  long long records_written = 0; // whole records
+  long long reads = 0;           // READs begun on it
 };
 
 // Null for a number outside the table.
@@ -33,6 +37,10 @@ bool describe_unit(int number, const char **name);
 
 // The unit's buffered input, set up on its first READ.
 InputStream &input_of(Unit &unit);
+
+// The report's line after a failed write or close of unit: how many whole
+// records its file holds.
+ReportDetail records_detail(const Unit &unit);
 
 // Units 0, 5 and 6: standard error, input and output.
 void connect_standard_units();

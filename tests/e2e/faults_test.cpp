@@ -3,6 +3,7 @@
 // something already at the output's name, an input that grows after its
 // end, signals while a run writes, and inputs huge in one dimension. Each
 // checks the report, how the run ended and what it left on disk.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -34,6 +35,7 @@ namespace {
 using testing_support::Ending;
 using testing_support::Feature;
 using testing_support::missing;
+using testing_support::OpenFailure;
 using testing_support::programs;
 using testing_support::records;
 using testing_support::RunningProgram;
@@ -43,7 +45,6 @@ using testing_support::ScratchDir;
 
 constexpr const char *kInput = testing_support::kPowersInput.name;
 constexpr const char *kOutput = testing_support::kPowersOutput.name;
-constexpr const char *kFactorials = testing_support::kFactorialsOutput.name;
 
 enum class Program { Powers, Factorials };
 
@@ -58,10 +59,12 @@ const testing_support::ProgramFile &output_file_of(Program program) {
 
 const char *output_of(Program program) { return output_file_of(program).name; }
 
-// The report of a failed WRITE on the output unit.
-std::string write_report(Program program, const std::string &reason) {
+// The report of a failed WRITE on the output unit, after records whole
+// records.
+std::string write_report(Program program, const std::string &reason, int records) {
   return "write end: " + reason + "\n" + apparent_state(output_file_of(program)) +
-         "last format: list io\nlately writing sequential formatted external IO\n";
+         "last format: list io\nlately writing sequential formatted external IO\n" +
+         testing_support::records_line(output_file_of(program), records);
 }
 
 // ---------------------------------------------------------------------------
@@ -103,7 +106,9 @@ TEST_P(OutputSizeLimitTest, KeepsTheWholeRecordsBeforeTheLimit) {
   options.in_child = [limit] { limit_file_size(limit); };
   RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, write_report(c.program, "File too large"));
+  const auto whole = std::count(c.records_let_through.begin(), c.records_let_through.end(), '\n');
+  EXPECT_EQ(result.standard_error,
+            write_report(c.program, "File too large", static_cast<int>(whole)));
   EXPECT_EQ(dir.read(output_of(c.program)), kept);
 }
 
@@ -171,7 +176,9 @@ struct PermissionCase {
   Program program;
   mode_t directory_mode;
   mode_t input_mode; // powers only
-  std::string report;
+  std::string report; // but its last line:
+  testing_support::ProgramFile refused;
+  OpenFailure failure;
 };
 
 void PrintTo(const PermissionCase &c, std::ostream *out) { *out << c.what; }
@@ -206,7 +213,8 @@ TEST_P(PermissionTest, OpenReportsTheSystemsReason) {
   options.in_child = drop_privileges_if_root;
   RunResult result = testing_support::run_program(program, dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, c.report);
+  EXPECT_EQ(result.standard_error,
+            c.report + testing_support::open_failure_line(dir.path(), c.refused, c.failure));
   EXPECT_FALSE(dir.read(output_of(c.program))) << "an output was created";
   if (c.program == Program::Powers) {
     ASSERT_EQ(chmod(dir.file(kInput).c_str(), 0644), 0);
@@ -219,20 +227,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PermissionCase{"powers, output directory not writable", Program::Powers, 0555, 0644,
                        "open: Permission denied\n"
-                       "apparent state: unit 2 named PotenciasSaida.txt\n"},
+                       "apparent state: unit 2 named PotenciasSaida.txt\n",
+                       testing_support::kPowersOutput, OpenFailure::Creating},
         PermissionCase{"factorials, output directory not writable", Program::Factorials, 0555, 0,
-                       "open: Permission denied\napparent state: unit 1 named Fatorial.txt\n"},
+                       "open: Permission denied\napparent state: unit 1 named Fatorial.txt\n",
+                       testing_support::kFactorialsOutput, OpenFailure::Creating},
         PermissionCase{"powers, input not readable", Program::Powers, 0777, 0200,
                        "open: Permission denied\n"
-                       "apparent state: unit 1 named PotenciasEntrada.txt\n"}));
+                       "apparent state: unit 1 named PotenciasEntrada.txt\n",
+                       testing_support::kPowersInput, OpenFailure::Reading}));
 
 TEST(InputNameTest, DirectoryAtTheInputsNameIsRefusedAtOpen) {
   ScratchDir dir;
   ASSERT_EQ(mkdir(dir.file(kInput).c_str(), 0755), 0);
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, "open: Is a directory\n"
-                                   "apparent state: unit 1 named PotenciasEntrada.txt\n");
+  EXPECT_EQ(result.standard_error,
+            "open: Is a directory\napparent state: unit 1 named PotenciasEntrada.txt\n" +
+                testing_support::open_failure_line(dir.path(), testing_support::kPowersInput,
+                                                   OpenFailure::Reading));
   EXPECT_FALSE(dir.read(kOutput));
 }
 
@@ -388,7 +401,9 @@ TEST_P(ExistingOutputTest, IsNeitherFollowedNorChanged) {
   RunResult result = testing_support::run_program(path_of(c.program), dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(result.standard_error,
-            "open: 'new' file exists\n" + apparent_state(output_file_of(c.program)));
+            "open: 'new' file exists\n" + apparent_state(output_file_of(c.program)) +
+                testing_support::open_failure_line(dir.path(), output_file_of(c.program),
+                                                   OpenFailure::InTheWay));
   EXPECT_EQ(dir.read("target.txt"), c.at_the_name == AtTheName::LinkToAFile
                                         ? std::optional<std::string>("kept\n")
                                         : std::nullopt);
@@ -869,7 +884,7 @@ TEST(ClosedStandardStreamsTest, TerminationReportStaysOutOfFactorialsFile) {
     if (const char *why = missing(needed))
       GTEST_SKIP() << why;
   ScratchDir dir;
-  const std::string output = canonical_path(dir.file(kFactorials));
+  const std::string output = canonical_path(dir.file(output_of(Program::Factorials)));
   RunOptions options;
   options.in_child = [] {
     close(2);
@@ -888,7 +903,7 @@ TEST(ClosedStandardStreamsTest, TerminationReportStaysOutOfFactorialsFile) {
   if (!ran)
     return;
   EXPECT_EQ(ran->ending, Ending::ExitOne) << ran->describe();
-  EXPECT_EQ(dir.read(kFactorials), records(" 1\n 1\n 2\n 6\n 24\n"));
+  EXPECT_EQ(dir.read(output_of(Program::Factorials)), records(" 1\n 1\n 2\n 6\n 24\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -901,11 +916,25 @@ struct InjectedFaultCase {
   std::string input; // powers only
   std::string plan;  // see fault_injection.cpp
   Ending ending;
-  std::string report; // whole
+  std::string report; // whole, but for the lines that locate a fault in the input
   std::string output; // records, "\n" ending each
 };
 
 void PrintTo(const InjectedFaultCase &c, std::ostream *out) { *out << c.what; }
+
+// The report without the lines that locate a fault in the input, which
+// the location tests hold: those that follow the state and name the input.
+std::string without_input_location(const std::string &report) {
+  const std::string located = std::string(testing_support::kPowersInput.name) + ":";
+  std::string kept;
+  for (std::size_t start = 0, end; start < report.size(); start = end) {
+    end = std::min(report.find('\n', start), report.size() - 1) + 1;
+    const std::string line = report.substr(start, end - start);
+    if (line.rfind(located, 0) != 0)
+      kept += line;
+  }
+  return kept;
+}
 
 class InjectedFaultTest : public testing::TestWithParam<InjectedFaultCase> {};
 
@@ -920,7 +949,7 @@ TEST_P(InjectedFaultTest, IsReportedWithWholeRecords) {
   options.in_child = [plan = c.plan] { testing_support::inject_faults(plan); };
   RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
   EXPECT_EQ(result.ending, c.ending) << result.describe();
-  EXPECT_EQ(result.standard_error, c.report);
+  EXPECT_EQ(without_input_location(result.standard_error), c.report);
   EXPECT_EQ(dir.read(output_of(c.program)), records(c.output));
 }
 
@@ -941,11 +970,11 @@ INSTANTIATE_TEST_SUITE_P(
         // must not spin.
         InjectedFaultCase{"a write that takes nothing", Program::Powers, kFourPairs,
                           "write:PotenciasSaida.txt:zero@3", Ending::Abnormal,
-                          write_report(Program::Powers, "Input/output error"), "  8.\n  16.\n"},
+                          write_report(Program::Powers, "Input/output error", 2), "  8.\n  16.\n"},
         InjectedFaultCase{"part of a record, then nothing", Program::Factorials, "",
                           "write:Fatorial.txt:pieces=1@3 write:Fatorial.txt:zero@4",
-                          Ending::Abnormal, write_report(Program::Factorials, "Input/output error"),
-                          " 1\n 1\n"},
+                          Ending::Abnormal,
+                          write_report(Program::Factorials, "Input/output error", 2), " 1\n 1\n"},
         // The part of the third record stays, and the report says why.
         InjectedFaultCase{
             "a cut-back that fails", Program::Powers, kFourPairs,
@@ -954,7 +983,8 @@ INSTANTIATE_TEST_SUITE_P(
             Ending::Abnormal,
             "write end: No space left on device\ntake back: Input/output error\n" +
                 apparent_state(testing_support::kPowersOutput) +
-                "last format: list io\nlately writing sequential formatted external IO\n",
+                "last format: list io\nlately writing sequential formatted external IO\n" +
+                testing_support::records_line(testing_support::kPowersOutput, 2),
             "  8.\n  16.\n  3"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -984,17 +1014,18 @@ INSTANTIATE_TEST_SUITE_P(
 // The way NFS and disk quotas report a write that failed late.
 INSTANTIATE_TEST_SUITE_P(
     Closes, InjectedFaultTest,
-    testing::Values(InjectedFaultCase{"close of the output fails", Program::Powers, kFourPairs,
-                                      "close:PotenciasSaida.txt:fail=EIO", Ending::Abnormal,
-                                      "close: Input/output error\n" +
-                                          apparent_state(testing_support::kPowersOutput) +
-                                          "last format: list io\n"
-                                          "lately writing sequential formatted external IO\n",
-                                      kFourPowers},
-                    InjectedFaultCase{"close of the input fails", Program::Powers, kFourPairs,
-                                      "close:PotenciasEntrada.txt:fail=EIO", Ending::Abnormal,
-                                      input_report("close: Input/output error", "writing"),
-                                      kFourPowers}));
+    testing::Values(
+        InjectedFaultCase{"close of the output fails", Program::Powers, kFourPairs,
+                          "close:PotenciasSaida.txt:fail=EIO", Ending::Abnormal,
+                          "close: Input/output error\n" +
+                              apparent_state(testing_support::kPowersOutput) +
+                              "last format: list io\n"
+                              "lately writing sequential formatted external IO\n" +
+                              testing_support::records_line(testing_support::kPowersOutput, 4),
+                          kFourPowers},
+        InjectedFaultCase{"close of the input fails", Program::Powers, kFourPairs,
+                          "close:PotenciasEntrada.txt:fail=EIO", Ending::Abnormal,
+                          input_report("close: Input/output error", "writing"), kFourPowers}));
 
 // An input huge in one dimension is read in the memory of a small one.
 struct HugeInputCase {

@@ -96,10 +96,14 @@ template <typename Value, ListError (rt::ListReader::*read)(Value &)>
     fail_read(error, "list in", true);
 }
 
+// A WRITE longer than the record buffer: out of line, so that the rare
+// piece leaves the formatting that write_item inlines as it is.
+[[gnu::noinline, gnu::cold]] void write_out_piece() { write_out("list out", false); }
+
 void write_item(ftnint type, const char *address) {
   rt::RecordText &record = transfer.record;
-  if (!record.has_room())
-    write_out("list out", false);
+  if (!record.has_room()) [[unlikely]]
+    write_out_piece();
   char *slot = record.item_slot();
   std::size_t length;
   if (type == TYINT) {

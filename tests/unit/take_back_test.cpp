@@ -1,13 +1,12 @@
 // The cut-back that a signal's handler makes before the run ends, in
 // process: called where a signal could come, between the statements of a
 // WRITE longer than the record buffer, which the programs never make.
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "io_api.h"
+#include "program_run.h"
 #include "runtime.h"
 #include "units.h"
 
@@ -17,22 +16,11 @@ class TakeBackTest : public testing::Test {
 protected:
   void SetUp() override {
     f_init();
-    char pattern[] = "/tmp/tables-take-back-XXXXXX";
-    directory_ = mkdtemp(pattern);
-    ASSERT_EQ(chdir(directory_.c_str()), 0);
+    ASSERT_EQ(chdir(directory_.path().c_str()), 0);
     f_open(&open_);
   }
-  void TearDown() override {
-    rt::close_all_units();
-    unlink((directory_ + "/out.txt").c_str());
-    rmdir(directory_.c_str());
-  }
-  std::string file() const {
-    std::ifstream in(directory_ + "/out.txt", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  void TearDown() override { rt::close_all_units(); }
+  std::string file() const { return directory_.read("out.txt").value_or(""); }
   // Items of the WRITE under way, on unit 3.
   void write_items(int count) {
     for (int i = 0; i < count; ++i)
@@ -46,7 +34,7 @@ protected:
   ftnint type_ = TYINT;
   ftnint one_ = 1;
   integer value_ = 1234567; // " 1234567": 8 positions
-  std::string directory_;
+  testing_support::ScratchDir directory_;
 };
 
 TEST_F(TakeBackTest, LeavesTheWholeRecordsOfTheWritesThatEnded) {

@@ -95,62 +95,66 @@ constexpr auto kPowersOfFive = [] {
   return table;
 }();
 
-// What was cut off below the last digit kept, against half a unit of it.
-enum class Dropped { Nothing, BelowHalf, Half, AboveHalf };
+// What was cut off below the last digit kept, as a fraction of a unit of
+// that digit in 64 bits, or a stand-in that compares with half the same
+// way: sticky, so that no cut bit is lost to the comparison.
+constexpr std::uint64_t kNothing = 0;
+constexpr std::uint64_t kBelowHalf = 1;
+constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+constexpr std::uint64_t kAboveHalf = kHalf + 1;
 
 // rest against half of divisor, for rest < divisor.
-Dropped compare_with_half(Wide rest, Wide divisor) {
+std::uint64_t compare_with_half(Wide rest, Wide divisor) {
   if (rest == Wide{0, 0})
-    return Dropped::Nothing;
+    return kNothing;
   const Wide twice{(rest.high << 1) | (rest.low >> 63), rest.low << 1};
-  return twice < divisor    ? Dropped::BelowHalf
-         : twice == divisor ? Dropped::Half
-                            : Dropped::AboveHalf;
+  return twice < divisor ? kBelowHalf : twice == divisor ? kHalf : kAboveHalf;
 }
 
 // The bits of value below bit count, for 0 < count < 128, against half of
 // 2^count.
-Dropped dropped_below(Wide value, int count) {
+std::uint64_t dropped_below(Wide value, int count) {
   const bool rest = any_below(value, count - 1);
   if (!bit(value, count - 1))
-    return rest ? Dropped::BelowHalf : Dropped::Nothing;
-  return rest ? Dropped::AboveHalf : Dropped::Half;
+    return rest ? kBelowHalf : kNothing;
+  return rest ? kAboveHalf : kHalf;
 }
 
 struct Scaled {
   std::uint64_t whole; // nine or ten digits
-  Dropped dropped;
+  std::uint64_t dropped;
 };
 
-// significand * 2^binary * 10^scale, for scale > 0.
-Scaled scale_up(std::uint64_t significand, int binary, int scale) {
+// significand * 2^binary * 10^scale, for 0 < scale <= kMostWordScale: the
+// product fits in one word, which spares the wide shifts. Its whole part is
+// at least 10^8, so that fewer than 64 bits are cut, and those are the
+// fraction exactly. Most magnitudes take this path.
+Scaled scale_up_in_word(std::uint64_t significand, int binary, int scale) {
   const int shift = binary + scale;
-  if (scale <= kMostWordScale) {
-    // Most magnitudes need no more than one word, which spares the wide
-    // shifts.
-    const std::uint64_t product = significand * kPowersOfFive.power[scale].low;
-    if (shift >= 0)
-      return {product << shift, Dropped::Nothing};
-    return {product >> -shift, dropped_below(Wide{0, product}, -shift)};
-  }
+  const std::uint64_t product = significand * kPowersOfFive.power[scale].low;
+  if (shift >= 0)
+    return {product << shift, kNothing};
+  return {product >> -shift, product << (64 + shift)};
+}
+
+// significand * 2^binary * 10^scale, for scale > kMostWordScale.
+Scaled scale_up_wide(std::uint64_t significand, int binary, int scale) {
+  const int shift = binary + scale;
   if (scale <= kMostNarrowScale) {
     const Wide product = multiply(kPowersOfFive.power[scale], significand);
     // Then the product is below 2^34.
     if (shift >= 0)
-      return {product.low << shift, Dropped::Nothing};
+      return {product.low << shift, kNothing};
     return {shift_right(product, -shift), dropped_below(product, -shift)};
   }
   // The smallest magnitudes: a 192-bit product, of which more than the low
-  // 64 bits are always shifted out.
+  // 64 bits are always shifted out; a bit set there is sticky.
   const Wide power = kPowersOfFive.power[scale];
   const Wide low = multiply(power.low, significand);
   const Wide high = add(multiply(power.high, significand), Wide{0, low.high});
   const int high_shift = -shift - 64;
-  Dropped dropped = dropped_below(high, high_shift);
-  if (low.low != 0)
-    dropped = dropped == Dropped::Nothing || dropped == Dropped::BelowHalf ? Dropped::BelowHalf
-                                                                           : Dropped::AboveHalf;
-  return {shift_right(high, high_shift), dropped};
+  return {shift_right(high, high_shift),
+          dropped_below(high, high_shift) | (low.low != 0 ? kBelowHalf : kNothing)};
 }
 
 // significand * 2^binary / 10^-scale, for scale <= 0. The magnitude is
@@ -177,26 +181,31 @@ Scaled scale_down(std::uint64_t significand, int binary, int scale) {
   }
   return {quotient, compare_with_half(subtract(whole, product), divisor)};
 }
+// The magnitudes that one word does not scale.
+Scaled scale_beyond_word(std::uint64_t significand, int binary, int scale) {
+  return scale > 0 ? scale_up_wide(significand, binary, scale)
+                   : scale_down(significand, binary, scale);
+}
+
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-void put_pair(char *out, std::uint32_t pair) { std::memcpy(out, kDigitPairs + 2 * pair, 2); }
-
-// The nine digits of value, 100000000 to 999999999: value / 10^8 as a
-// fixed-point fraction of 32 bits, from which each multiplication by 100
-// lifts the next two digits, with no division. The multiplier, one above
-// 2^57 / 10^8 rounded up, is exact for every nine-digit value.
-void put_nine_digits(std::uint32_t value, char *out) {
-  std::uint64_t fraction = (static_cast<std::uint64_t>(value) * 1441151882u) >> 25;
-  out[0] = static_cast<char>('0' + (fraction >> 32));
-  // Unrolled: the loop's own count and test cost as much as a pair.
-#pragma GCC unroll 4
-  for (int i = 1; i < 9; i += 2) {
-    fraction = (fraction & 0xffffffffu) * 100;
-    put_pair(out + i, static_cast<std::uint32_t>(fraction >> 32));
-  }
+// Eight decimal digits of value, below 10^8, one a byte of the result, the
+// first in the highest byte: split in halves, quarters and eighths, each
+// step on every lane of the word at once. A lane's quotient q of x by d
+// goes above its rest as x + q * (2^w - d), for lanes of w bits; each
+// quotient is a multiplication that is exact for the lane's range.
+std::uint64_t eight_digits(std::uint32_t value) {
+  const std::uint64_t high = value / 10000;
+  const std::uint64_t halves = value + high * ((std::uint64_t{1} << 32) - 10000);
+  // Lanes of 32 bits below 10^4: x / 100 = x * 5243 >> 19.
+  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007f0000007fu;
+  const std::uint64_t quarters = halves + hundreds * (0x10000 - 100);
+  // Lanes of 16 bits below 100: x / 10 = x * 103 >> 10.
+  const std::uint64_t tens = (quarters * 103 >> 10) & 0x000f000f000f000fu;
+  return quarters + tens * (0x100 - 10);
 }
 } // namespace
 
@@ -215,20 +224,21 @@ NineDigits round_to_nine_digits(float magnitude) {
 
   // floor(magnitude * 10^(8 - estimate)), of nine or ten digits.
   const int scale = 8 - estimate;
-  const Scaled scaled =
-      scale > 0 ? scale_up(significand, binary, scale) : scale_down(significand, binary, scale);
+  const Scaled scaled = scale > 0 && scale <= kMostWordScale
+                            ? scale_up_in_word(significand, binary, scale)
+                            : scale_beyond_word(significand, binary, scale);
 
   int exponent = estimate;
   std::uint64_t digits = scaled.whole;
   bool round_up;
-  if (digits >= kLowestTen) {
+  if (digits >= kLowestTen) [[unlikely]] {
     const std::uint64_t last = digits % 10;
     digits /= 10;
     ++exponent;
-    round_up = last > 5 || (last == 5 && (scaled.dropped != Dropped::Nothing || digits % 2 == 1));
+    round_up = last > 5 || (last == 5 && (scaled.dropped != kNothing || digits % 2 == 1));
   } else {
-    round_up = scaled.dropped == Dropped::AboveHalf ||
-               (scaled.dropped == Dropped::Half && digits % 2 == 1);
+    // Above half, or half on an odd digit.
+    round_up = scaled.dropped > kHalf - (digits & 1);
   }
   if (round_up && ++digits == kLowestTen) {
     digits = kLowestNine;
@@ -239,16 +249,20 @@ NineDigits round_to_nine_digits(float magnitude) {
 
 std::size_t general9(float magnitude, char *out) {
   const NineDigits rounded = round_to_nine_digits(magnitude);
+  const std::uint32_t first = rounded.digits / kLowestNine;
+  std::uint64_t rest = eight_digits(rounded.digits - first * kLowestNine);
+  // Significant digits once trailing zeros are dropped: the later digits
+  // are in the lower bytes. The first is never a zero.
+  const int kept = 9 - static_cast<int>(static_cast<unsigned>(std::countr_zero(rest)) / 8);
+  rest += 0x3030303030303030u;
+  if constexpr (std::endian::native == std::endian::little)
+    rest = __builtin_bswap64(rest);
   // The nine digits, and room after them for copies of a fixed length, past
   // what the copies write: in out, as an array of this function's own would
   // cost a stack protector's check on every call.
   char *digits = out + kGeneral9Text;
-  put_nine_digits(rounded.digits, digits);
-  // Significant digits once trailing zeros are dropped; the first is never
-  // a zero.
-  int kept = 9;
-  while (digits[kept - 1] == '0')
-    --kept;
+  digits[0] = static_cast<char>('0' + first);
+  std::memcpy(digits + 1, &rest, 8);
 
   const int exponent = rounded.exponent;
   if (exponent >= 0 && exponent <= 8) {
@@ -266,12 +280,12 @@ std::size_t general9(float magnitude, char *out) {
   }
   out[0] = digits[0];
   out[1] = '.';
-  std::memcpy(out + 2, digits + 1, 8);
+  std::memcpy(out + 2, &rest, 8);
   const std::size_t length = static_cast<std::size_t>(kept + 1);
   out[length] = 'E';
   out[length + 1] = exponent < 0 ? '-' : '+';
   // Single precision needs two exponent digits at most.
-  put_pair(out + length + 2, static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent));
+  std::memcpy(out + length + 2, kDigitPairs + 2 * (exponent < 0 ? -exponent : exponent), 2);
   return length + 4;
 }
 

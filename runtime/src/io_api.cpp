@@ -77,7 +77,8 @@ template <typename Value, ListError (rt::ListReader::*read)(Value &)>
     fail_read(error, "list in");
 }
 
-void write_item(ftnint type, const char *address) {
+// Any item, at any point of the record.
+[[gnu::noinline]] void write_any_item(ftnint type, const char *address) {
   rt::RecordText &record = transfer.record;
   if (!record.has_room())
     write_out("list out");
@@ -93,6 +94,17 @@ void write_item(ftnint type, const char *address) {
     length = rt::format_real(value, slot);
   }
   record.add_item(length);
+}
+
+// A real with room for it, the common item, takes a path of its own: with
+// the rest out of line, it needs no registers that a call must save.
+void write_item(ftnint type, const char *address) {
+  rt::RecordText &record = transfer.record;
+  if (type != TYREAL || !record.has_room()) [[unlikely]]
+    return write_any_item(type, address);
+  float value;
+  std::memcpy(&value, address, sizeof value);
+  record.add_item(rt::format_real(value, record.item_slot()));
 }
 
 } // namespace

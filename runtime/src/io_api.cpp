@@ -64,11 +64,11 @@ void begin_transfer(const cilist *control, bool reading) {
   record.clear();
 }
 
-// The reader, the tokeniser and the conversions all inlined here, one
-// function for each item type: 20 instructions a pair fewer than their
-// calls, and each saves only the registers that its type needs.
+// One function for each item type, with the reader's short path, the
+// tokeniser's and the conversion's inlined in it: each saves only the
+// registers that its type needs.
 template <typename Value, ListError (rt::ListReader::*read)(Value &)>
-[[gnu::flatten]] void read_item(char *address) {
+void read_item(char *address) {
   Value value;
   std::memcpy(&value, address, sizeof value);
   const ListError error = (transfer.reader.*read)(value);

@@ -136,9 +136,11 @@ private:
   static int byte_at(const char *next) { return static_cast<unsigned char>(*next); }
   // Adds the digits from next on to value; returns where they end.
   static const char *take_digits(const char *next, std::uint64_t &value) {
-    for (unsigned digit; (digit = static_cast<unsigned char>(*next) - unsigned{'0'}) <= 9; ++next)
+    std::size_t count = 0;
+    for (unsigned digit; (digit = static_cast<unsigned char>(next[count]) - unsigned{'0'}) <= 9;
+         ++count)
       value = value * 10 + digit;
-    return next;
+    return next + count;
   }
 
   InputStream &input_;

@@ -39,153 +39,70 @@ constexpr Wide multiply(Wide value, std::uint64_t factor) {
   return product;
 }
 
-constexpr Wide add(Wide value, Wide addend) {
-  const std::uint64_t low = value.low + addend.low;
-  return {value.high + addend.high + (low < addend.low ? 1 : 0), low};
-}
-
 constexpr Wide subtract(Wide value, Wide subtrahend) {
   return {value.high - subtrahend.high - (value.low < subtrahend.low ? 1 : 0),
           value.low - subtrahend.low};
 }
 
-// For 0 <= shift < 128, where the result fits.
-constexpr Wide shift_left(std::uint64_t value, int shift) {
-  if (shift == 0)
-    return {0, value};
-  if (shift >= 64)
-    return {value << (shift - 64), 0};
-  return {value >> (64 - shift), value << shift};
-}
-
-// For 0 < shift < 128.
-constexpr std::uint64_t shift_right(Wide value, int shift) {
-  if (shift >= 64)
-    return value.high >> (shift - 64);
-  return (value.high << (64 - shift)) | (value.low >> shift);
-}
-
-// Whether any of the bits below bit count is set, for 0 <= count < 128.
-constexpr bool any_below(Wide value, int count) {
-  if (count >= 64)
-    return value.low != 0 || (value.high & ((std::uint64_t{1} << (count - 64)) - 1)) != 0;
-  return (value.low & ((std::uint64_t{1} << count) - 1)) != 0;
-}
-
-constexpr bool bit(Wide value, int index) {
-  return ((index >= 64 ? value.high >> (index - 64) : value.low >> index) & 1) != 0;
-}
-
 constexpr std::uint64_t kLowestNine = 100000000;
 constexpr std::uint64_t kLowestTen = 1000000000;
-// The smallest subnormal, 1.4E-45, takes the most: 10^53.
-constexpr int kMostScale = 53;
-// Up to 5^17, a power times a 24-bit significand fits in 64 bits; up to
-// 5^44, in 128 bits.
-constexpr int kMostWordScale = 17;
-constexpr int kMostNarrowScale = 44;
-
-constexpr auto kPowersOfFive = [] {
-  struct Table {
-    Wide power[kMostScale + 1];
-  } table{};
-  table.power[0] = {0, 1};
-  for (int i = 1; i <= kMostScale; ++i)
-    table.power[i] = multiply(table.power[i - 1], 5);
-  return table;
-}();
-
-// What was cut off below the last digit kept, as a fraction of a unit of
-// that digit in 64 bits, or a stand-in that compares with half the same
-// way: sticky, so that no cut bit is lost to the comparison.
-constexpr std::uint64_t kNothing = 0;
-constexpr std::uint64_t kBelowHalf = 1;
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-constexpr std::uint64_t kAboveHalf = kHalf + 1;
 
-// rest against half of divisor, for rest < divisor.
-std::uint64_t compare_with_half(Wide rest, Wide divisor) {
-  if (rest == Wide{0, 0})
-    return kNothing;
-  const Wide twice{(rest.high << 1) | (rest.low >> 63), rest.low << 1};
-  return twice < divisor ? kBelowHalf : twice == divisor ? kHalf : kAboveHalf;
-}
+// The scales that round_to_nine_digits takes: from the largest float,
+// 3.4E+38, to the smallest subnormal, 1.4E-45.
+constexpr int kLeastScale = -30;
+constexpr int kMostScale = 53;
 
-// The bits of value below bit count, for 0 < count < 128, against half of
-// 2^count.
-std::uint64_t dropped_below(Wide value, int count) {
-  const bool rest = any_below(value, count - 1);
-  if (!bit(value, count - 1))
-    return rest ? kBelowHalf : kNothing;
-  return rest ? kAboveHalf : kHalf;
-}
-
-struct Scaled {
-  std::uint64_t whole; // nine or ten digits
-  std::uint64_t dropped;
+// 10^scale as significand * 2^binary, the significand of 64 bits with its
+// top bit set, rounded down: exact up to 10^27, and otherwise short of
+// 10^scale by less than a part in 2^63.
+struct PowerOfTen {
+  std::uint64_t significand;
+  int binary;
 };
 
-// significand * 2^binary * 10^scale, for 0 < scale <= kMostWordScale: the
-// product fits in one word, which spares the wide shifts. Its whole part is
-// at least 10^8, so that fewer than 64 bits are cut, and those are the
-// fraction exactly. Most magnitudes take this path.
-Scaled scale_up_in_word(std::uint64_t significand, int binary, int scale) {
-  const int shift = binary + scale;
-  const std::uint64_t product = significand * kPowersOfFive.power[scale].low;
-  if (shift >= 0)
-    return {product << shift, kNothing};
-  return {product >> -shift, product << (64 + shift)};
-}
-
-// significand * 2^binary * 10^scale, for scale > kMostWordScale.
-Scaled scale_up_wide(std::uint64_t significand, int binary, int scale) {
-  const int shift = binary + scale;
-  if (scale <= kMostNarrowScale) {
-    const Wide product = multiply(kPowersOfFive.power[scale], significand);
-    // Then the product is below 2^34.
-    if (shift >= 0)
-      return {product.low << shift, kNothing};
-    return {shift_right(product, -shift), dropped_below(product, -shift)};
+constexpr auto kPowersOfTen = [] {
+  struct Table {
+    PowerOfTen power[kMostScale - kLeastScale + 1];
+  } table{};
+  Wide five[kMostScale + 1]{{0, 1}};
+  for (int i = 1; i <= kMostScale; ++i)
+    five[i] = multiply(five[i - 1], 5);
+  for (int scale = kLeastScale; scale <= kMostScale; ++scale) {
+    PowerOfTen &power = table.power[scale - kLeastScale];
+    if (scale >= 0) {
+      // 10^scale = 5^scale * 2^scale: the top 64 bits of the power of five.
+      const Wide exact = five[scale];
+      const int width =
+          exact.high != 0 ? 64 + std::bit_width(exact.high) : std::bit_width(exact.low);
+      power.significand = width <= 64 ? exact.low << (64 - width)
+                          : width == 64
+                              ? exact.low
+                              : (exact.high << (128 - width)) | (exact.low >> (width - 64));
+      power.binary = scale + width - 64;
+    } else {
+      // 10^scale = 2^scale / 5^-scale: 64 bits of the quotient by long
+      // division, from its first bit set.
+      const Wide divisor = five[-scale];
+      Wide rest{0, 1};
+      int taken = 0;
+      int position = 0;
+      while (taken < 64) {
+        rest = Wide{(rest.high << 1) | (rest.low >> 63), rest.low << 1};
+        ++position;
+        const bool one = rest >= divisor;
+        if (one)
+          rest = subtract(rest, divisor);
+        if (one || taken > 0) {
+          power.significand = (power.significand << 1) | (one ? 1 : 0);
+          ++taken;
+        }
+      }
+      power.binary = scale - position;
+    }
   }
-  // The smallest magnitudes: a 192-bit product, of which more than the low
-  // 64 bits are always shifted out; a bit set there is sticky.
-  const Wide power = kPowersOfFive.power[scale];
-  const Wide low = multiply(power.low, significand);
-  const Wide high = add(multiply(power.high, significand), Wide{0, low.high});
-  const int high_shift = -shift - 64;
-  return {shift_right(high, high_shift),
-          dropped_below(high, high_shift) | (low.low != 0 ? kBelowHalf : kNothing)};
-}
-
-// significand * 2^binary / 10^-scale, for scale <= 0. The magnitude is
-// then at least 10^8, so its power of two covers the divisor's, leaving a
-// dividend below 2^98 and a divisor 5^-scale. A quotient in double is off
-// by one at most and is put right exactly: no 128-bit division, which
-// would need the compiler's support library.
-Scaled scale_down(std::uint64_t significand, int binary, int scale) {
-  const int shift = binary + scale;
-  const Wide divisor = kPowersOfFive.power[-scale];
-  const Wide whole = shift_left(significand, shift);
-  const double two_to_shift = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + shift) << 52);
-  const double approximate_divisor =
-      static_cast<double>(divisor.high) * 18446744073709551616.0 + static_cast<double>(divisor.low);
-  std::uint64_t quotient = static_cast<std::uint64_t>(static_cast<double>(significand) *
-                                                      two_to_shift / approximate_divisor);
-  Wide product = multiply(divisor, quotient);
-  if (product > whole) {
-    --quotient;
-    product = subtract(product, divisor);
-  } else if (subtract(whole, product) >= divisor) {
-    ++quotient;
-    product = add(product, divisor);
-  }
-  return {quotient, compare_with_half(subtract(whole, product), divisor)};
-}
-// The magnitudes that one word does not scale.
-Scaled scale_beyond_word(std::uint64_t significand, int binary, int scale) {
-  return scale > 0 ? scale_up_wide(significand, binary, scale)
-                   : scale_down(significand, binary, scale);
-}
+  return table;
+}();
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -222,23 +139,32 @@ NineDigits round_to_nine_digits(float magnitude) {
   const int log2_floor = binary + std::bit_width(significand) - 1;
   const int estimate = (log2_floor * 78913) >> 18;
 
-  // floor(magnitude * 10^(8 - estimate)), of nine or ten digits.
-  const int scale = 8 - estimate;
-  const Scaled scaled = scale > 0 && scale <= kMostWordScale
-                            ? scale_up_in_word(significand, binary, scale)
-                            : scale_beyond_word(significand, binary, scale);
+  // magnitude * 10^(8 - estimate), of nine or ten digits before the point,
+  // from one product with a power of 64 bits: the product is at least 2^63
+  // and below 2^88, so that between 30 and 62 of its bits fall below the
+  // point, and the whole part lies across its two halves.
+  const PowerOfTen power = kPowersOfTen.power[8 - estimate - kLeastScale];
+  const Wide product = multiply(significand, power.significand);
+  const int shift = -(binary + power.binary);
+  std::uint64_t digits = (product.high << (64 - shift)) | (product.low >> shift);
+  // What was cut below the point, as a fraction in 64 bits. Where the power
+  // falls short, so does the product, by less than 2^-29 of a unit of the
+  // last digit, and then a whole part of 99999999 may come out, to be
+  // rounded up. That shortfall never turns the rounding: an exact half
+  // needs an exact power, and a comparison of every float with the C
+  // library's "%.9G" finds none that lies closer to a half.
+  const std::uint64_t dropped = product.low << (64 - shift);
 
   int exponent = estimate;
-  std::uint64_t digits = scaled.whole;
   bool round_up;
   if (digits >= kLowestTen) [[unlikely]] {
     const std::uint64_t last = digits % 10;
     digits /= 10;
     ++exponent;
-    round_up = last > 5 || (last == 5 && (scaled.dropped != kNothing || digits % 2 == 1));
+    round_up = last > 5 || (last == 5 && (dropped != 0 || digits % 2 == 1));
   } else {
     // Above half, or half on an odd digit.
-    round_up = scaled.dropped > kHalf - (digits & 1);
+    round_up = dropped > kHalf - (digits & 1);
   }
   if (round_up && ++digits == kLowestTen) {
     digits = kLowestNine;
@@ -247,7 +173,9 @@ NineDigits round_to_nine_digits(float magnitude) {
   return {static_cast<std::uint32_t>(digits), exponent};
 }
 
-std::size_t general9(float magnitude, char *out) {
+// Out of line: inlined in the statements, it would make them save the
+// registers that it needs.
+[[gnu::noinline]] std::size_t general9(float magnitude, char *out) {
   const NineDigits rounded = round_to_nine_digits(magnitude);
   const std::uint32_t first = rounded.digits / kLowestNine;
   std::uint64_t rest = eight_digits(rounded.digits - first * kLowestNine);

@@ -134,11 +134,23 @@ private:
   static constexpr std::ptrdiff_t kPlainExponentDigits = 4;
 
   static int byte_at(const char *next) { return static_cast<unsigned char>(*next); }
-  // Adds the digits from next on to value; returns where they end.
+  // The value of a digit, or above 9 for any other byte.
+  static unsigned digit_at(const char *next) {
+    return static_cast<unsigned char>(*next) - unsigned{'0'};
+  }
+  // Adds the digits from next on to value; returns where they end. Most
+  // runs are of one or two digits: those are taken before the loop, whose
+  // setup costs about as much as a digit.
   static const char *take_digits(const char *next, std::uint64_t &value) {
-    std::size_t count = 0;
-    for (unsigned digit; (digit = static_cast<unsigned char>(next[count]) - unsigned{'0'}) <= 9;
-         ++count)
+    unsigned digit;
+    if ((digit = digit_at(next)) > 9)
+      return next;
+    value = value * 10 + digit;
+    if ((digit = digit_at(next + 1)) > 9)
+      return next + 1;
+    value = value * 10 + digit;
+    std::size_t count = 2;
+    for (; (digit = digit_at(next + count)) <= 9; ++count)
       value = value * 10 + digit;
     return next + count;
   }

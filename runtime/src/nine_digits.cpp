@@ -104,10 +104,24 @@ constexpr auto kPowersOfTen = [] {
   return table;
 }();
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// The exponents of floats, from 1.4E-45 to 3.4E+38, and their text:
+// single precision needs two digits at most.
+constexpr int kLeastExponent = -45;
+constexpr int kMostExponent = 38;
+constexpr auto kExponentTexts = [] {
+  struct Table {
+    char text[kMostExponent - kLeastExponent + 1][4];
+  } table{};
+  for (int exponent = kLeastExponent; exponent <= kMostExponent; ++exponent) {
+    char *text = table.text[exponent - kLeastExponent];
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    text[0] = 'E';
+    text[1] = exponent < 0 ? '-' : '+';
+    text[2] = static_cast<char>('0' + magnitude / 10);
+    text[3] = static_cast<char>('0' + magnitude % 10);
+  }
+  return table;
+}();
 
 // Eight decimal digits of value, below 10^8, one a byte of the result, the
 // first in the highest byte: split in halves, quarters and eighths, each
@@ -210,10 +224,7 @@ NineDigits round_to_nine_digits(float magnitude) {
   out[1] = '.';
   std::memcpy(out + 2, &rest, 8);
   const std::size_t length = static_cast<std::size_t>(kept + 1);
-  out[length] = 'E';
-  out[length + 1] = exponent < 0 ? '-' : '+';
-  // Single precision needs two exponent digits at most.
-  std::memcpy(out + length + 2, kDigitPairs + 2 * (exponent < 0 ? -exponent : exponent), 2);
+  std::memcpy(out + length, kExponentTexts.text[exponent - kLeastExponent], 4);
   return length + 4;
 }
 

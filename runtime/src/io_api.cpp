@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fatal.h"
+#include "input_fault.h"
 #include "list_input.h"
 #include "list_output.h"
 #include "runtime.h"
@@ -26,9 +27,17 @@ Transfer transfer;
 
 // Out of line, so that the fatal report's buffer and registers stay out of
 // the inlined item reads.
-[[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, const char *step) {
-  const rt::FailureText text = rt::failure_text(error, step, transfer.unit->input.error());
-  rt::fatal(text.context, text.reason);
+[[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, const char *step,
+                                                     bool in_item) {
+  rt::Unit &unit = *transfer.unit;
+  const rt::FailureText text = rt::failure_text(error, step, unit.input.error());
+  const rt::InputFault fault{&unit.input,
+                             unit.name != nullptr ? unit.name : "(unnamed)",
+                             error,
+                             unit.reads,
+                             transfer.reader.item_number(),
+                             in_item};
+  rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
 void begin_transfer(const cilist *control, bool reading) {
@@ -58,7 +67,7 @@ void begin_transfer(const cilist *control, bool reading) {
   if (error != 0) {
     if (unit.owns_descriptor)
       rt::sys::truncate_to(unit.fd, transfer.record_start);
-    rt::fatal_system(context, error);
+    rt::fatal_system(context, error, rt::records_detail(unit));
   }
   unit.bytes_written += static_cast<long long>(record.length());
   record.clear();
@@ -74,7 +83,7 @@ void read_item(char *address) {
   const ListError error = (transfer.reader.*read)(value);
   std::memcpy(address, &value, sizeof value);
   if (error != ListError::None)
-    fail_read(error, "list in");
+    fail_read(error, "list in", true);
 }
 
 // Any item, at any point of the record.
@@ -132,16 +141,17 @@ integer f_clos(cllist *control) {
 
 integer s_rsle(cilist *control) {
   begin_transfer(control, true);
+  ++transfer.unit->reads;
   ListError error = transfer.reader.begin(rt::input_of(*transfer.unit));
   if (error != ListError::None)
-    fail_read(error, "read start");
+    fail_read(error, "read start", false);
   return 0;
 }
 
 integer e_rsle(void) {
   ListError error = transfer.reader.end();
   if (error != ListError::None)
-    fail_read(error, "read end");
+    fail_read(error, "read end", false);
   return 0;
 }
 
@@ -155,6 +165,7 @@ integer s_wsle(cilist *control) {
 integer e_wsle(void) {
   transfer.record.end_record();
   write_out("write end");
+  ++transfer.unit->records_written;
   return 0;
 }
 

@@ -30,6 +30,7 @@ FailureText failure_text(ListError error, const char *step, int read_error) {
 ListError ListReader::begin(InputStream &input) {
   input_ = &input;
   stopped_ = false;
+  items_ = 0;
   copies_left_ = 0;
   return input.ended() ? ListError::EndOfFile : ListError::None;
 }

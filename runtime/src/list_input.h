@@ -29,6 +29,7 @@ public:
   // the statements; the rest a call to the general one, whose registers
   // the short path then need not save.
   ListError read_integer(std::int32_t &item) {
+    ++items_;
     NumberText number;
     if (takes_plain() && ListTokenizer(*input_).next_plain(number, ItemType::Integer)) [[likely]]
       return cut_to_int32(number, item) ? ListError::None : ListError::IntegerOutOfRange;
@@ -37,6 +38,7 @@ public:
     return outcome.error;
   }
   ListError read_real(float &item) {
+    ++items_;
     NumberText number;
     if (takes_plain() && ListTokenizer(*input_).next_plain(number, ItemType::Real)) [[likely]] {
       // From its fields: the number stays in registers.
@@ -50,6 +52,10 @@ public:
 
   // Drops the rest of the last record read.
   ListError end();
+
+  // For a report: the items of this READ begun so far, the one under way
+  // included.
+  std::uint32_t item_number() const { return items_; }
 
 private:
   // Whether the next item may take the short path: no slash has ended the
@@ -68,6 +74,7 @@ private:
 
   InputStream *input_ = nullptr;
   bool stopped_ = false; // a slash ended the READ
+  std::uint32_t items_ = 0;
   std::uint32_t copies_left_ = 0;
   // The last value or null read, converted for each item it goes to.
   ListItem item_;

@@ -38,6 +38,7 @@ public:
   Scan(const Scan &) = delete;
   Scan &operator=(const Scan &) = delete;
   void hand_back() { stream_.skip_to(next_); }
+  void hand_back_at_record_start() { stream_.skip_to_record_start(next_); }
 
   [[gnu::always_inline]] int get() {
     if (next_ < end_) [[likely]]
@@ -250,7 +251,7 @@ ListError ListTokenizer::skip_rest_of_record() {
   do
     c = scan.get();
   while (c != '\n' && c != kEnd);
-  scan.hand_back();
+  scan.hand_back_at_record_start();
   return c == kEnd && input_.error() != 0 ? ListError::ReadFailed : ListError::None;
 }
 

@@ -21,6 +21,10 @@ int create_new_for_writing(const char *path);
 
 // Bytes read (0 at end of file), or -errno. Retries on interruption.
 long read_some(int fd, char *buffer, std::size_t capacity);
+// Up to length bytes from offset, for a report that shows input already
+// read: the count (short only at the end), or -errno, as a pipe gives. May
+// move the descriptor's position.
+long read_at(int fd, long long offset, char *buffer, std::size_t length);
 // 0 once every byte is written, or errno. Loops on short writes.
 int write_all(int fd, const char *data, std::size_t length);
 // write_all for reports on a standard stream: a pipe whose reader is gone
@@ -35,6 +39,11 @@ int close_fd(int fd);
 // Safe in a signal handler: no stdio, no allocation.
 void write_error_text(const char *text, std::size_t length);
 void write_error_text(const char *text);
+
+// path joined to the current directory unless it is absolute, NUL-ended
+// in buffer; false when the directory is unknown or buffer too small.
+// Allocates nothing.
+bool full_path(const char *path, char *buffer, std::size_t size);
 
 // The system's text for an errno value.
 const char *error_reason(int error);

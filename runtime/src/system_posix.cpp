@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,21 @@ long read_some(int fd, char *buffer, std::size_t capacity) {
   return got < 0 ? -errno : static_cast<long>(got);
 }
 
+long read_at(int fd, long long offset, char *buffer, std::size_t length) {
+  std::size_t got = 0;
+  while (got < length) {
+    ssize_t part = ::pread(fd, buffer + got, length - got, static_cast<off_t>(offset + got));
+    if (part < 0 && errno == EINTR)
+      continue;
+    if (part < 0)
+      return -errno;
+    if (part == 0)
+      break;
+    got += static_cast<std::size_t>(part);
+  }
+  return static_cast<long>(got);
+}
+
 int write_all(int fd, const char *data, std::size_t length) {
   while (length > 0) {
     ssize_t put = ::write(fd, data, length);
@@ -101,6 +117,23 @@ void truncate_to(int fd, long long length) {
 }
 
 int close_fd(int fd) { return ::close(fd) < 0 && errno != EINTR ? errno : 0; }
+
+bool full_path(const char *path, char *buffer, std::size_t size) {
+  const std::size_t length = std::strlen(path);
+  std::size_t directory = 0;
+  if (path[0] != '/') {
+    if (::getcwd(buffer, size) == nullptr)
+      return false;
+    directory = std::strlen(buffer);
+    // The root directory already ends in the separator.
+    if (directory > 0 && buffer[directory - 1] != '/' && directory < size)
+      buffer[directory++] = '/';
+  }
+  if (directory + length >= size)
+    return false;
+  std::memcpy(buffer + directory, path, length + 1);
+  return true;
+}
 
 void abort_process() { std::abort(); }
 void exit_process(int status) { std::exit(status); }

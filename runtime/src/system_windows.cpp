@@ -142,6 +142,25 @@ long read_some(int fd, char *buffer, std::size_t capacity) {
   return got;
 }
 
+long read_at(int fd, long long offset, char *buffer, std::size_t length) {
+  if (_lseeki64(fd, offset, SEEK_SET) < 0)
+    return -errno;
+  std::size_t got = 0;
+  while (got < length) {
+    int part = _read(fd, buffer + got,
+                     static_cast<unsigned>(std::min<std::size_t>(length - got, INT_MAX)));
+    if (part < 0)
+      return -errno;
+    if (part == 0)
+      break;
+    got += static_cast<std::size_t>(part);
+  }
+  // Nothing after a Ctrl+Z was ever input.
+  if (const void *mark = std::memchr(buffer, kEndOfText, got))
+    got = static_cast<std::size_t>(static_cast<const char *>(mark) - buffer);
+  return static_cast<long>(got);
+}
+
 int write_all(int fd, const char *data, std::size_t length) {
   GatePass pass;
   while (length > 0) {
@@ -172,6 +191,14 @@ int close_fd(int fd) {
   if (static_cast<unsigned>(fd) < kDescriptors)
     ended_at_ctrl_z[fd] = false;
   return _close(fd) < 0 ? errno : 0;
+}
+
+bool full_path(const char *path, char *buffer, std::size_t size) {
+  // The current directory joined to a relative path, and the drive's to a
+  // rooted one, as the file system itself resolves them.
+  DWORD length = GetFullPathNameA(path, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)),
+                                  buffer, nullptr);
+  return length > 0 && length < size;
 }
 
 void abort_process() {

@@ -4,13 +4,15 @@
 
 #include <cstddef>
 
+#include "fatal.h"
 #include "input_stream.h"
 
 namespace rt {
 
 inline constexpr int kUnitCount = 100;
 
-struct Unit {
+// A power of two in size, so that finding a unit in the table is a shift.
+struct alignas(128) Unit {
   bool connected = false;
   bool owns_descriptor = false; // false for the standard units
   bool readable = false;
@@ -20,6 +22,8 @@ struct Unit {
   char *input_buffer = nullptr;
   InputStream input;
   long long bytes_written = 0;
+  long long records_written = 0; // whole records
+  long long reads = 0;           // READs begun on it
 };
 
 // Null for a number outside the table.
@@ -31,6 +35,10 @@ bool describe_unit(int number, const char **name);
 
 // The unit's buffered input, set up on its first READ.
 InputStream &input_of(Unit &unit);
+
+// The report's line after a failed write or close of unit: how many whole
+// records its file holds.
+ReportDetail records_detail(const Unit &unit);
 
 // Units 0, 5 and 6: standard error, input and output.
 void connect_standard_units();

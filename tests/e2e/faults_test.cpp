@@ -3,6 +3,7 @@
 // something already at the output's name, an input that grows after its
 // end, signals while a run writes, and inputs huge in one dimension. Each
 // checks the report, how the run ended and what it left on disk.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -33,6 +34,7 @@ namespace {
 using testing_support::Ending;
 using testing_support::Feature;
 using testing_support::missing;
+using testing_support::OpenFailure;
 using testing_support::programs;
 using testing_support::records;
 using testing_support::RunningProgram;
@@ -42,7 +44,6 @@ using testing_support::ScratchDir;
 
 constexpr const char *kInput = testing_support::kPowersInput.name;
 constexpr const char *kOutput = testing_support::kPowersOutput.name;
-constexpr const char *kFactorials = testing_support::kFactorialsOutput.name;
 
 enum class Program { Powers, Factorials };
 
@@ -57,10 +58,12 @@ const testing_support::ProgramFile &output_file_of(Program program) {
 
 const char *output_of(Program program) { return output_file_of(program).name; }
 
-// The report of a failed WRITE on the output unit.
-std::string write_report(Program program, const std::string &reason) {
+// The report of a failed WRITE on the output unit, after records whole
+// records.
+std::string write_report(Program program, const std::string &reason, int records) {
   return "write end: " + reason + "\n" + apparent_state(output_file_of(program)) +
-         "last format: list io\nlately writing sequential formatted external IO\n";
+         "last format: list io\nlately writing sequential formatted external IO\n" +
+         testing_support::records_line(output_file_of(program), records);
 }
 
 // ---------------------------------------------------------------------------
@@ -102,7 +105,9 @@ TEST_P(OutputSizeLimitTest, KeepsTheWholeRecordsBeforeTheLimit) {
   options.in_child = [limit] { limit_file_size(limit); };
   RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, write_report(c.program, "File too large"));
+  const auto whole = std::count(c.records_let_through.begin(), c.records_let_through.end(), '\n');
+  EXPECT_EQ(result.standard_error,
+            write_report(c.program, "File too large", static_cast<int>(whole)));
   EXPECT_EQ(dir.read(output_of(c.program)), kept);
 }
 
@@ -170,7 +175,9 @@ struct PermissionCase {
   Program program;
   mode_t directory_mode;
   mode_t input_mode; // powers only
-  std::string report;
+  std::string report; // but its last line:
+  testing_support::ProgramFile refused;
+  OpenFailure failure;
 };
 
 void PrintTo(const PermissionCase &c, std::ostream *out) { *out << c.what; }
@@ -205,7 +212,8 @@ TEST_P(PermissionTest, OpenReportsTheSystemsReason) {
   options.in_child = drop_privileges_if_root;
   RunResult result = testing_support::run_program(program, dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, c.report);
+  EXPECT_EQ(result.standard_error,
+            c.report + testing_support::open_failure_line(dir.path(), c.refused, c.failure));
   EXPECT_FALSE(dir.read(output_of(c.program))) << "an output was created";
   if (c.program == Program::Powers) {
     ASSERT_EQ(chmod(dir.file(kInput).c_str(), 0644), 0);
@@ -218,20 +226,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PermissionCase{"powers, output directory not writable", Program::Powers, 0555, 0644,
                        "open: Permission denied\n"
-                       "apparent state: unit 2 named PotenciasSaida.txt\n"},
+                       "apparent state: unit 2 named PotenciasSaida.txt\n",
+                       testing_support::kPowersOutput, OpenFailure::Creating},
         PermissionCase{"factorials, output directory not writable", Program::Factorials, 0555, 0,
-                       "open: Permission denied\napparent state: unit 1 named Fatorial.txt\n"},
+                       "open: Permission denied\napparent state: unit 1 named Fatorial.txt\n",
+                       testing_support::kFactorialsOutput, OpenFailure::Creating},
         PermissionCase{"powers, input not readable", Program::Powers, 0777, 0200,
                        "open: Permission denied\n"
-                       "apparent state: unit 1 named PotenciasEntrada.txt\n"}));
+                       "apparent state: unit 1 named PotenciasEntrada.txt\n",
+                       testing_support::kPowersInput, OpenFailure::Reading}));
 
 TEST(InputNameTest, DirectoryAtTheInputsNameIsRefusedAtOpen) {
   ScratchDir dir;
   ASSERT_EQ(mkdir(dir.file(kInput).c_str(), 0755), 0);
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, "open: Is a directory\n"
-                                   "apparent state: unit 1 named PotenciasEntrada.txt\n");
+  EXPECT_EQ(result.standard_error,
+            "open: Is a directory\napparent state: unit 1 named PotenciasEntrada.txt\n" +
+                testing_support::open_failure_line(dir.path(), testing_support::kPowersInput,
+                                                   OpenFailure::Reading));
   EXPECT_FALSE(dir.read(kOutput));
 }
 
@@ -387,7 +400,9 @@ TEST_P(ExistingOutputTest, IsNeitherFollowedNorChanged) {
   RunResult result = testing_support::run_program(path_of(c.program), dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(result.standard_error,
-            "open: 'new' file exists\n" + apparent_state(output_file_of(c.program)));
+            "open: 'new' file exists\n" + apparent_state(output_file_of(c.program)) +
+                testing_support::open_failure_line(dir.path(), output_file_of(c.program),
+                                                   OpenFailure::InTheWay));
   EXPECT_EQ(dir.read("target.txt"), c.at_the_name == AtTheName::LinkToAFile
                                         ? std::optional<std::string>("kept\n")
                                         : std::nullopt);

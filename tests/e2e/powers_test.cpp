@@ -119,19 +119,26 @@ TEST(PowersFilesTest, MissingInputCreatesNoOutput) {
   ScratchDir dir;
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal);
-  EXPECT_EQ(result.standard_error, "open: No such file or directory\n"
-                                   "apparent state: unit 1 named PotenciasEntrada.txt\n");
+  EXPECT_EQ(result.standard_error,
+            "open: No such file or directory\n"
+            "apparent state: unit 1 named PotenciasEntrada.txt\n" +
+                testing_support::open_failure_line(dir.path(), testing_support::kPowersInput,
+                                                   testing_support::OpenFailure::Reading));
   EXPECT_FALSE(dir.read(kOutput));
 }
 
-TEST(PowersFilesTest, ReportAfterAReadNamesTheTransfer) {
+// The lines every report has, then where the fault is.
+TEST(PowersFilesTest, ReportAfterAReadNamesTheTransferAndTheFault) {
   ScratchDir dir;
   dir.write(kInput, "1\nx 1\n");
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.standard_error, "invalid number: incomprehensible list input\n"
                                    "apparent state: unit 1 named PotenciasEntrada.txt\n"
                                    "last format: list io\n"
-                                   "lately reading sequential formatted external IO\n");
+                                   "lately reading sequential formatted external IO\n"
+                                   "PotenciasEntrada.txt:2:1: read 2, item 1: \"x\" is not a number\n"
+                                   " 2 | x 1\n"
+                                   "   | ^\n");
 }
 
 TEST(PowersFilesTest, ReadOnlyInputIsEnough) {

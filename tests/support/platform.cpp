@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +134,14 @@ bool is_abnormal_end(int status, Platform platform) {
 
 bool input_ends_at_ctrl_z() { return windows(); }
 
+std::string full_path(const std::string &directory, const std::string &name) {
+  std::string path = directory + "/" + name;
+  if (!windows())
+    return path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
 const char *missing(Feature feature) {
   if (!windows())
     return nullptr;
@@ -155,6 +164,8 @@ const char *missing(Feature feature) {
            "file";
   case Feature::TerminalAsInput:
     return "under Wine, a program whose input file is a terminal hangs";
+  case Feature::FifoAsInput:
+    return "Windows has no named pipes in the file system";
   case Feature::TracedReads:
     return "under Wine, the process the test starts and traces shows no read of the input";
   }

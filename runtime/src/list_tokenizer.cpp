@@ -245,7 +245,7 @@ ListError ListTokenizer::next(ListItem &item, ItemType type) {
   return error;
 }
 
-ListError ListTokenizer::skip_rest_of_record() {
+ListError ListTokenizer::skip_rest_of_record_in_general() {
   Scan scan(input_);
   int c;
   do

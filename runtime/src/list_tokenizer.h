@@ -122,10 +122,20 @@ public:
   }
 
   // Drops the rest of the current record, its end included. The end of the
-  // file ends it too.
-  ListError skip_rest_of_record();
+  // file ends it too. Most READs stop at their record's end, which the
+  // short path takes inline.
+  ListError skip_rest_of_record() {
+    const char *const next = input_.window();
+    if (*next == '\n') [[likely]] {
+      input_.skip_to_record_start(next + 1);
+      return ListError::None;
+    }
+    return skip_rest_of_record_in_general();
+  }
 
 private:
+  ListError skip_rest_of_record_in_general();
+
   // Digits that certainly fit: in 64 bits; in 32 bits with a sign, for an
   // integer item, so that converting it cannot fail; in the range of
   // exponents that next() takes.

@@ -67,9 +67,10 @@ public:
     const char *next = input_.window();
     while (is_blank(byte_at(next)))
       ++next;
+    // The sign stepped over without a branch: signs in input are as good
+    // as random.
     const bool negative = *next == '-';
-    if (negative || *next == '+')
-      ++next;
+    next += negative || *next == '+' ? 1 : 0;
     const char *const first = next;
     std::uint64_t digits = 0;
     next = take_digits(next, digits);

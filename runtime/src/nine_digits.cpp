@@ -180,7 +180,10 @@ NineDigits round_to_nine_digits(float magnitude) {
     // Above half, or half on an odd digit.
     round_up = dropped > kHalf - (digits & 1);
   }
-  if (round_up && ++digits == kLowestTen) {
+  // Added rather than branched on: whether it rounds up is as good as
+  // random.
+  digits += round_up ? 1 : 0;
+  if (digits == kLowestTen) [[unlikely]] {
     digits = kLowestNine;
     ++exponent;
   }

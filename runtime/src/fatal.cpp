@@ -43,7 +43,9 @@ void set_unit_table(UnitTable table) { unit_table = table; }
 
 void set_crash_handler(CrashHandler handler) { crash_handler = handler; }
 
-void fatal(const char *context, const char *reason, ReportDetail detail) {
+namespace {
+[[noreturn]] void report_and_end(const char *context, const char *reason, int take_back_error,
+                                 ReportDetail detail) {
   if (fatal_in_progress) {
     sys::write_error_text("(libf2c f__fatal already called, aborting.)\n");
     abort_quietly();
@@ -55,6 +57,11 @@ void fatal(const char *context, const char *reason, ReportDetail detail) {
   report.add(": ");
   report.add(reason);
   report.add("\n");
+  if (take_back_error != 0) {
+    report.add("take back: ");
+    report.add(sys::error_reason(take_back_error));
+    report.add("\n");
+  }
   const char *name = nullptr;
   if (unit_table.describe != nullptr && unit_table.describe(state.unit, &name)) {
     report.add("apparent state: unit ");
@@ -82,9 +89,18 @@ void fatal(const char *context, const char *reason, ReportDetail detail) {
     crash_handler(report.text(), report.length());
   abort_quietly();
 }
+} // namespace
+
+void fatal(const char *context, const char *reason, ReportDetail detail) {
+  report_and_end(context, reason, 0, detail);
+}
 
 void fatal_system(const char *context, int error, ReportDetail detail) {
   fatal(context, sys::error_reason(error), detail);
+}
+
+void fatal_write(const char *context, int error, int take_back_error, ReportDetail detail) {
+  report_and_end(context, sys::error_reason(error), take_back_error, detail);
 }
 
 void fatal(const char *context, const char *reason) { fatal(context, reason, ReportDetail{}); }

@@ -53,6 +53,11 @@ struct ReportDetail {
 // at once.
 [[noreturn]] void fatal(const char *context, const char *reason, ReportDetail detail);
 [[noreturn]] void fatal_system(const char *context, int error, ReportDetail detail);
+// fatal_system for a failed write. A take_back_error other than 0 says why
+// the part of a record that went out could not be taken back: a second
+// line, "take back: REASON".
+[[noreturn]] void fatal_write(const char *context, int error, int take_back_error,
+                              ReportDetail detail);
 // Without a detail: calls as small as they can be, in the inlined paths.
 [[noreturn]] void fatal(const char *context, const char *reason);
 [[noreturn]] void fatal_system(const char *context, int error);

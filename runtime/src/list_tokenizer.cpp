@@ -251,8 +251,14 @@ ListError ListTokenizer::skip_rest_of_record_in_general() {
   do
     c = scan.get();
   while (c != '\n' && c != kEnd);
+  // A read that fails ends no record: the READ under way still began where
+  // it did, and its report says so.
+  if (c == kEnd && input_.error() != 0) {
+    scan.hand_back();
+    return ListError::ReadFailed;
+  }
   scan.hand_back_at_record_start();
-  return c == kEnd && input_.error() != 0 ? ListError::ReadFailed : ListError::None;
+  return ListError::None;
 }
 
 } // namespace rt

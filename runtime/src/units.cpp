@@ -137,12 +137,25 @@ void close_unit(int number) {
     return;
   report_state().unit = number;
   if (unit->connected && unit->owns_descriptor) {
-    int error = sys::close_fd(unit->fd);
+    // Unconnected first, so that a signal's handler leaves the descriptor
+    // alone from here on.
     unit->connected = false;
+    int error = sys::close_fd(unit->fd);
     if (error != 0)
       fatal_system("close", error, records_detail(*unit));
   }
   release(*unit);
+}
+
+int take_back_unfinished_write(const Unit &unit) {
+  return unit.owns_descriptor ? sys::truncate_to(unit.fd, unit.bytes_written) : 0;
+}
+
+void take_back_unfinished_writes(const Unit *writing, long long written_end) {
+  for (const Unit &unit : units)
+    if (unit.connected && unit.writable &&
+        !(&unit == writing && sys::file_position(unit.fd) == written_end))
+      take_back_unfinished_write(unit);
 }
 
 int close_all_units() {

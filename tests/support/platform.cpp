@@ -143,6 +143,9 @@ std::string full_path(const std::string &directory, const std::string &name) {
 }
 
 const char *missing(Feature feature) {
+  if (feature == Feature::InjectedFaults && !windows() && programs().fault_library.empty())
+    return "no library to preload into the programs: the sanitizers' run-time must be the first "
+           "library a program loads, so their builds have none";
   if (!windows())
     return nullptr;
   switch (feature) {
@@ -166,8 +169,11 @@ const char *missing(Feature feature) {
     return "under Wine, a program whose input file is a terminal hangs";
   case Feature::FifoAsInput:
     return "Windows has no named pipes in the file system";
-  case Feature::TracedReads:
+  case Feature::TracedSystemCalls:
     return "under Wine, the process the test starts and traces shows no read of the input";
+  case Feature::InjectedFaults:
+    return "a Windows program makes its calls through the Windows API, and Wine preloads no "
+           "library into it";
   }
   return nullptr;
 }

@@ -65,9 +65,11 @@ enum class Feature {
   TerminalAsInput,
   // A named pipe may be the input file.
   FifoAsInput,
-  // The program's reads of its input are system calls of the process the
-  // test starts, which the test can trace.
-  TracedReads,
+  // The program's reads and writes of its files are system calls of the
+  // process the test starts, which the test can trace.
+  TracedSystemCalls,
+  // A library preloaded into the program can make its calls fail.
+  InjectedFaults,
 };
 
 // Null when the programs under test have the feature; else why not, for

@@ -46,7 +46,8 @@ void step(Place &place, char c, long long offset) {
 // input cannot be read again that far.
 bool advance(const InputStream &input, Place &place, long long from, long long to) {
   while (from < to) {
-    const std::size_t want = static_cast<std::size_t>(std::min<long long>(to - from, sizeof scratch));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<long long>(to - from, sizeof scratch));
     const long got = input.read_back(from, scratch, want);
     if (got != static_cast<long>(want))
       return false;
@@ -258,11 +259,13 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   report.add(static_cast<long long>(taken));
   report.add(taken == 1 ? " item" : " items");
   // Where it began shows a value that an earlier READ pulled in from a
-  // later line.
+  // later line. A failed read stops short of the input's end, so that
+  // there neither the file nor the READ's start is said to be at the end.
+  const bool at_end_of_input = fault.error == ListError::EndOfFile;
   if (placed && end == 0) {
-    report.add("; the input is empty");
+    report.add(at_end_of_input ? "; the input is empty" : "; no byte could be read");
   } else if (placed && start == end) {
-    report.add("; it began at the end, after line ");
+    report.add(at_end_of_input ? "; it began at the end, after line " : "; it began after line ");
     report.add(last_line);
   } else if (placed && at_start.line < last_line) {
     report.add("; it began on line ");

@@ -83,11 +83,11 @@ void begin_transfer(const cilist *control, bool reading) {
   record.clear();
 }
 
-// The reader, the tokeniser and the conversions all inlined here, one
-// function for each item type: 20 instructions a pair fewer than their
-// calls, and each saves only the registers that its type needs.
+// One function for each item type, with the reader's short path, the
+// tokeniser's and the conversion's inlined in it: each saves only the
+// registers that its type needs.
 template <typename Value, ListError (rt::ListReader::*read)(Value &)>
-[[gnu::flatten]] void read_item(char *address) {
+void read_item(char *address) {
   Value value;
   std::memcpy(&value, address, sizeof value);
   const ListError error = (transfer.reader.*read)(value);
@@ -96,14 +96,12 @@ template <typename Value, ListError (rt::ListReader::*read)(Value &)>
     fail_read(error, "list in", true);
 }
 
-// A WRITE longer than the record buffer: out of line, so that the rare
-// piece leaves the formatting that write_item inlines as it is.
-[[gnu::noinline, gnu::cold]] void write_out_piece() { write_out("list out", false); }
-
-void write_item(ftnint type, const char *address) {
+// Any item, at any point of the record: out of line, with the rare piece
+// of a WRITE longer than the record buffer.
+[[gnu::noinline]] void write_any_item(ftnint type, const char *address) {
   rt::RecordText &record = transfer.record;
   if (!record.has_room()) [[unlikely]]
-    write_out_piece();
+    write_out("list out", false);
   char *slot = record.item_slot();
   std::size_t length;
   if (type == TYINT) {
@@ -116,6 +114,17 @@ void write_item(ftnint type, const char *address) {
     length = rt::format_real(value, slot);
   }
   record.add_item(length);
+}
+
+// A real with room for it, the common item, takes a path of its own: with
+// the rest out of line, it needs no registers that a call must save.
+void write_item(ftnint type, const char *address) {
+  rt::RecordText &record = transfer.record;
+  if (type != TYREAL || !record.has_room()) [[unlikely]]
+    return write_any_item(type, address);
+  float value;
+  std::memcpy(&value, address, sizeof value);
+  record.add_item(rt::format_real(value, record.item_slot()));
 }
 
 } // namespace

@@ -37,7 +37,6 @@ ListError ListReader::begin(InputStream &input) {
 
 ListError ListReader::take(bool for_integer, bool &has_value) {
   has_value = false;
-  ++items_;
   if (stopped_) [[unlikely]]
     return ListError::None;
   if (copies_left_ == 0) {
@@ -58,20 +57,24 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
   return ListError::None;
 }
 
-ListError ListReader::read_integer(std::int32_t &item) {
+// Out of line, with the tokeniser and the conversion inlined in it.
+[[gnu::noinline, gnu::flatten]] ListReader::Outcome<std::int32_t>
+ListReader::read_integer_in_general(std::int32_t item) {
   bool has_value;
-  ListError error = take(true, has_value);
+  const ListError error = take(true, has_value);
   if (error != ListError::None || !has_value)
-    return error;
-  return cut_to_int32(item_.number, item) ? ListError::None : ListError::IntegerOutOfRange;
+    return {error, item};
+  // Braces evaluate in order: the cut before the item is read back.
+  return {cut_to_int32(item_.number, item) ? ListError::None : ListError::IntegerOutOfRange, item};
 }
 
-ListError ListReader::read_real(float &item) {
+[[gnu::noinline, gnu::flatten]] ListReader::Outcome<float>
+ListReader::read_real_in_general(float item) {
   bool has_value;
-  ListError error = take(false, has_value);
+  const ListError error = take(false, has_value);
   if (error == ListError::None && has_value)
     item = static_cast<float>(to_double(item_.number));
-  return error;
+  return {error, item};
 }
 
 ListError ListReader::end() { return ListTokenizer(*input_).skip_rest_of_record(); }

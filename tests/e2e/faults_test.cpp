@@ -175,7 +175,7 @@ struct PermissionCase {
   const char *what;
   Program program;
   mode_t directory_mode;
-  mode_t input_mode; // powers only
+  mode_t input_mode;  // powers only
   std::string report; // but its last line:
   testing_support::ProgramFile refused;
   OpenFailure failure;
@@ -916,25 +916,11 @@ struct InjectedFaultCase {
   std::string input; // powers only
   std::string plan;  // see fault_injection.cpp
   Ending ending;
-  std::string report; // whole, but for the lines that locate a fault in the input
+  std::string report; // whole
   std::string output; // records, "\n" ending each
 };
 
 void PrintTo(const InjectedFaultCase &c, std::ostream *out) { *out << c.what; }
-
-// The report without the lines that locate a fault in the input, which
-// the location tests hold: those that follow the state and name the input.
-std::string without_input_location(const std::string &report) {
-  const std::string located = std::string(testing_support::kPowersInput.name) + ":";
-  std::string kept;
-  for (std::size_t start = 0, end; start < report.size(); start = end) {
-    end = std::min(report.find('\n', start), report.size() - 1) + 1;
-    const std::string line = report.substr(start, end - start);
-    if (line.rfind(located, 0) != 0)
-      kept += line;
-  }
-  return kept;
-}
 
 class InjectedFaultTest : public testing::TestWithParam<InjectedFaultCase> {};
 
@@ -949,7 +935,7 @@ TEST_P(InjectedFaultTest, IsReportedWithWholeRecords) {
   options.in_child = [plan = c.plan] { testing_support::inject_faults(plan); };
   RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
   EXPECT_EQ(result.ending, c.ending) << result.describe();
-  EXPECT_EQ(without_input_location(result.standard_error), c.report);
+  EXPECT_EQ(result.standard_error, c.report);
   EXPECT_EQ(dir.read(output_of(c.program)), records(c.output));
 }
 
@@ -995,17 +981,25 @@ INSTANTIATE_TEST_SUITE_P(
                           Ending::Success, "", "  8.\n -4.\n  2.25\n"},
         InjectedFaultCase{"the first read fails", Program::Powers, "1\n2 3\n",
                           "read:PotenciasEntrada.txt:fail=EIO", Ending::Abnormal,
-                          input_report("list in: Input/output error", "reading"), ""},
+                          input_report("list in: Input/output error", "reading") +
+                              "PotenciasEntrada.txt:1: read 1 could read no further after 0 "
+                              "items; no byte could be read\n",
+                          ""},
         InjectedFaultCase{"a read fails inside a value", Program::Powers, "2\n2 3\n45 5\n",
                           "read:PotenciasEntrada.txt:pieces=8 read:PotenciasEntrada.txt:fail=EIO@2",
-                          Ending::Abnormal, input_report("list in: Input/output error", "reading"),
+                          Ending::Abnormal,
+                          input_report("list in: Input/output error", "reading") +
+                              "PotenciasEntrada.txt:3: read 3 could read no further after 1 item\n",
                           "  8.\n"},
         // The failure comes as the rest of the record is skipped, after
         // the last pair: it must not pass for the end of the input.
         InjectedFaultCase{
             "a read fails at a READ's end", Program::Powers, "1\n2 3 xxxxxxxxxxxxxxxx\n",
             "read:PotenciasEntrada.txt:pieces=8 read:PotenciasEntrada.txt:fail=EIO@2",
-            Ending::Abnormal, input_report("read end: Input/output error", "reading"), ""},
+            Ending::Abnormal,
+            input_report("read end: Input/output error", "reading") +
+                "PotenciasEntrada.txt:2: read 2 could read no further after 2 items\n",
+            ""},
         // fstat only tells a directory; the reads say whether the file
         // can be read.
         InjectedFaultCase{"fstat fails on the input", Program::Powers, "1\n2 3\n",

@@ -31,8 +31,12 @@ public:
   ListError read_integer(std::int32_t &item) {
     ++items_;
     NumberText number;
-    if (takes_plain() && ListTokenizer(*input_).next_plain(number, ItemType::Integer)) [[likely]]
-      return cut_to_int32(number, item) ? ListError::None : ListError::IntegerOutOfRange;
+    if (takes_plain() && ListTokenizer(*input_).next_plain(number, ItemType::Integer)) [[likely]] {
+      // Nine digits at most, which the short path takes: in range.
+      const auto magnitude = static_cast<std::int32_t>(number.leading);
+      item = number.negative ? -magnitude : magnitude;
+      return ListError::None;
+    }
     const Outcome<std::int32_t> outcome = read_integer_in_general(item);
     item = outcome.value;
     return outcome.error;

@@ -63,8 +63,9 @@ public:
 
 private:
   // Whether the next item may take the short path: no slash has ended the
-  // READ, and no value has copies left.
-  bool takes_plain() const { return !stopped_ && copies_left_ == 0; }
+  // READ, and no value has copies left. One flag, which the general path
+  // keeps, so that the short path tests one byte.
+  bool takes_plain() const { return plain_; }
   // The general path, which takes any item. Values in and out rather than
   // a reference, so that the short path's item stays in a register.
   template <typename Value> struct Outcome {
@@ -78,6 +79,7 @@ private:
 
   InputStream *input_ = nullptr;
   bool stopped_ = false; // a slash ended the READ
+  bool plain_ = true;
   std::uint32_t items_ = 0;
   std::uint32_t copies_left_ = 0;
   // The last value or null read, converted for each item it goes to.

@@ -15,8 +15,9 @@ inline constexpr int kUnitCount = 100;
 struct alignas(128) Unit {
   bool connected = false;
   bool owns_descriptor = false; // false for the standard units
-  bool readable = false;
-  bool writable = false;
+  // Bits, so that with the byte below a unit stays within 128 bytes.
+  bool readable : 1 = false;
+  bool writable : 1 = false;
   // The statement the unit takes as it is: a READ once it is connected,
   // readable and its input set up, a WRITE once it is connected and
   // writable. One byte for a statement's start to test; this file keeps it

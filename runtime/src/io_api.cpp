@@ -42,19 +42,29 @@ Transfer transfer;
   rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
-void begin_transfer(const cilist *control, bool reading) {
+// A unit that is not ready for the statement: it fails, or is a readable
+// unit's first READ. Out of line, with the reports.
+[[gnu::noinline, gnu::cold]] void make_ready(rt::Unit *unit, bool reading) {
   const char *context = reading ? "read start" : "write start";
-  rt::ReportState &state = rt::report_state();
-  state.unit = control->ciunit;
-  state.transfer_begun = true;
-  state.reading = reading;
-  rt::Unit *unit = rt::unit_at(control->ciunit);
   if (unit == nullptr)
     rt::fatal(context, "illegal unit number");
   if (!unit->connected)
     rt::fatal(context, "unit not connected");
   if (reading ? !unit->readable : !unit->writable)
     rt::fatal(context, reading ? "unit not open for reading" : "unit not open for writing");
+  if (reading)
+    rt::ready_for_reading(*unit);
+}
+
+void begin_transfer(const cilist *control, bool reading) {
+  rt::ReportState &state = rt::report_state();
+  state.unit = control->ciunit;
+  state.transfer_begun = true;
+  state.reading = reading;
+  rt::Unit *unit = rt::unit_at(control->ciunit);
+  if (unit == nullptr || unit->ready != (reading ? rt::Unit::Ready::Read : rt::Unit::Ready::Write))
+      [[unlikely]]
+    make_ready(unit, reading);
   transfer.unit = unit;
   transfer.reading = reading;
 }
@@ -165,7 +175,7 @@ integer f_clos(cllist *control) {
 integer s_rsle(cilist *control) {
   begin_transfer(control, true);
   ++transfer.unit->reads;
-  ListError error = transfer.reader.begin(rt::input_of(*transfer.unit));
+  ListError error = transfer.reader.begin(transfer.unit->input);
   if (error != ListError::None)
     fail_read(error, "read start", false);
   return 0;

@@ -30,6 +30,7 @@ FailureText failure_text(ListError error, const char *step, int read_error) {
 ListError ListReader::begin(InputStream &input) {
   input_ = &input;
   stopped_ = false;
+  plain_ = true;
   items_ = 0;
   copies_left_ = 0;
   return input.ended() ? ListError::EndOfFile : ListError::None;
@@ -48,11 +49,13 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
       return error;
     if (item_.kind == ListItem::Kind::Slash) [[unlikely]] {
       stopped_ = true;
+      plain_ = false;
       return ListError::None;
     }
     copies_left_ = item_.repeat;
   }
   --copies_left_;
+  plain_ = copies_left_ == 0;
   has_value = item_.kind == ListItem::Kind::Value;
   return ListError::None;
 }

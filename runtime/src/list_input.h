@@ -31,8 +31,12 @@ public:
   ListError read_integer(std::int32_t &item) {
     ++items_;
     NumberText number;
-    if (takes_plain() && ListTokenizer(*input_).next_plain(number, ItemType::Integer)) [[likely]]
-      return cut_to_int32(number, item) ? ListError::None : ListError::IntegerOutOfRange;
+    if (takes_plain() && ListTokenizer(*input_).next_plain(number, ItemType::Integer)) [[likely]] {
+      // Nine digits at most, which the short path takes: in range.
+      const auto magnitude = static_cast<std::int32_t>(number.leading);
+      item = number.negative ? -magnitude : magnitude;
+      return ListError::None;
+    }
     const Outcome<std::int32_t> outcome = read_integer_in_general(item);
     item = outcome.value;
     return outcome.error;
@@ -59,8 +63,9 @@ public:
 
 private:
   // Whether the next item may take the short path: no slash has ended the
-  // READ, and no value has copies left.
-  bool takes_plain() const { return !stopped_ && copies_left_ == 0; }
+  // READ, and no value has copies left. One flag, which the general path
+  // keeps, so that the short path tests one byte.
+  bool takes_plain() const { return plain_; }
   // The general path, which takes any item. Values in and out rather than
   // a reference, so that the short path's item stays in a register.
   template <typename Value> struct Outcome {
@@ -74,6 +79,7 @@ private:
 
   InputStream *input_ = nullptr;
   bool stopped_ = false; // a slash ended the READ
+  bool plain_ = true;
   std::uint32_t items_ = 0;
   std::uint32_t copies_left_ = 0;
   // The last value or null read, converted for each item it goes to.

@@ -108,10 +108,12 @@ public:
       do
         ++next;
       while (is_blank(byte_at(next)));
-      // Blanks up to the window's end decline: a comma may begin the next.
-      if (*next == ',')
+      // Blanks up to the window's end, where its NUL is, decline: a comma
+      // may begin the next. So does a NUL in the input.
+      const int after = byte_at(next);
+      if (after == ',')
         ++next;
-      else if (next == input_.window_end())
+      else if (after == '\0')
         return false;
     }
     number.negative = negative;

@@ -341,6 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortPathCase{"- 5\n", kReal, false}, ShortPathCase{"1.2.3 4\n", kReal, false},
         ShortPathCase{"1e 2\n", kReal, false}, ShortPathCase{"1e+\n", kReal, false},
         ShortPathCase{std::string("1\0 2\n", 5), kReal, false},
+        ShortPathCase{std::string("1 \0 2\n", 6), kReal, false},
         ShortPathCase{"1.\n", kInteger, false}, ShortPathCase{"1e1\n", kInteger, false}));
 
 // A line far longer than the input buffer, and a number far longer than

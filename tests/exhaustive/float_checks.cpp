@@ -33,9 +33,20 @@ std::string shown(std::string_view text) {
 // widened to double and rounded back may be compiled as the float product
 // itself, which is exact the same, so the model would take the very path it
 // is there to check.
+// An empty asm that claims to change the value in its floating-point
+// register costs nothing; elsewhere a trip through memory does it.
 double opaque(double value) {
+#if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE2_MATH__)))
+  asm("" : "+x"(value));
+#elif defined(__GNUC__) && defined(__aarch64__)
+  asm("" : "+w"(value));
+#elif defined(__GNUC__) && defined(__s390x__)
+  asm("" : "+f"(value));
+#else
   volatile double kept = value;
-  return kept;
+  value = kept;
+#endif
+  return value;
 }
 
 // Rounded once to float. A product of two floats is exact in double, and a

@@ -172,10 +172,12 @@ std::uint64_t run(const char *name, exhaustive::Check check, const Options &opti
 int main(int argc, char **argv) {
   const Options options = parse(argc, argv);
   const Patterns patterns(options);
-  std::printf("every %llu%s bit pattern%s%s, %u threads\n",
-              static_cast<unsigned long long>(options.stride),
-              options.stride == 1 ? "" : "th", options.stride == 1 ? "" : " from 0",
-              options.special ? ", and the special values" : "", options.threads);
+  if (options.stride == 1)
+    std::printf("every bit pattern");
+  else
+    std::printf("every %llu-th bit pattern from 0", static_cast<unsigned long long>(options.stride));
+  std::printf("%s, %u threads\n", options.special ? ", and the special values" : "",
+              options.threads);
   std::fflush(stdout);
   std::uint64_t differences = 0;
 #ifdef _WIN32

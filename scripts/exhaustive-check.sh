@@ -40,21 +40,13 @@ while (($# > 0)); do
   esac
 done
 
-case "$target" in
-native) toolchain= ;;
-windows-x86_64) toolchain=mingw-w64-x86_64 ;;
-windows-i686) toolchain=mingw-w64-i686 ;;
-linux-i686) toolchain=i686-linux-gnu ;;
-linux-aarch64) toolchain=aarch64-linux-gnu ;;
-linux-s390x) toolchain=s390x-linux-gnu ;;
-*) usage ;;
-esac
-
-if [[ -z $toolchain ]]; then
+source "$top/scripts/cross-targets.sh"
+if [[ $target == native ]]; then
   build=${BUILD_DIR:-$top/build}
   "$top/scripts/install-deps.sh" test
   cmake -S "$top" -B "$build" -G Ninja -DBUILD_TESTING=ON
 else
+  toolchain=$(cross_toolchain "$target") || usage
   build=${CROSS_BUILD_DIR:-$top/build-$target}
   "$top/scripts/install-deps.sh" "$target"
   cmake -S "$top" -B "$build" -G Ninja \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build a cross target: the name of its
 # toolchain file, cmake/toolchain-NAME.cmake; fails for no cross target.
 cross_toolchain() {

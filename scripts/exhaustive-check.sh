@@ -6,15 +6,17 @@
 # build build-TARGET through the target's emulator, as run-cross-tests.sh
 # runs its suites. Exits non-zero on any difference.
 # Usage: exhaustive-check.sh [--stride K] [--special] [--threads N]
-#                            [--progress SECONDS] [TARGET]
+#                            [--progress SECONDS] [--check NAME]... [TARGET]
 #   --stride K: every K-th pattern only; --special: the special values too
-#   (zeros, subnormal edges, FLT_MAX, infinities, NaNs); TARGET: native,
-#   windows-x86_64, windows-i686, linux-i686, linux-aarch64 or linux-s390x.
+#   (zeros, subnormal edges, FLT_MAX, infinities, NaNs); --check: only
+#   formatting, round-trip or power; TARGET: native, windows-x86_64,
+#   windows-i686, linux-i686, linux-aarch64 or linux-s390x.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 usage() {
   echo "usage: exhaustive-check.sh [--stride K] [--special] [--threads N] [--progress SECONDS]" \
+    "[--check formatting|round-trip|power]..." \
     "[native|windows-x86_64|windows-i686|linux-i686|linux-aarch64|linux-s390x]" >&2
   exit 2
 }
@@ -22,7 +24,7 @@ check_arguments=()
 target=native
 while (($# > 0)); do
   case "$1" in
-  --stride | --threads | --progress)
+  --stride | --threads | --progress | --check)
     (($# >= 2)) || usage
     check_arguments+=("$1" "$2")
     shift 2

@@ -22,21 +22,41 @@ constexpr std::uint64_t kPatterns = std::uint64_t{1} << 32;
 constexpr std::uint64_t kChunk = 1 << 16;
 constexpr std::size_t kShown = 5;
 
+struct NamedCheck {
+  const char *name; // as --check takes it
+  const char *title;
+  exhaustive::Check check; // null where it does not apply
+};
+
+constexpr NamedCheck kChecks[] = {
+#ifdef _WIN32
+    // The run-time writes what msvcrt's own "%.9G" writes.
+    {"formatting", "formatting", nullptr},
+#else
+    {"formatting", "formatting", exhaustive::check_formatting},
+#endif
+    {"round-trip", "round trip", exhaustive::check_round_trip},
+    {"power", "power, 13 exponents each", exhaustive::check_power},
+};
+constexpr std::size_t kCheckCount = std::size(kChecks);
+
 struct Options {
   std::uint64_t stride = 1;
   bool special = false;
+  bool chosen[kCheckCount] = {}; // none chosen: all
   unsigned threads = 0;
   unsigned progress_seconds = 0;
 };
 
 [[noreturn]] void usage() {
   std::fprintf(stderr, "usage: exhaustive_check [--stride K] [--special] [--threads N] "
-                       "[--progress SECONDS]\n"
+                       "[--progress SECONDS] [--check NAME]...\n"
                        "  --stride K   every K-th bit pattern, from 0 (default 1: all 2^32)\n"
                        "  --special    the special values too (zeros, subnormal edges,\n"
                        "               FLT_MAX, infinities, NaNs)\n"
                        "  --threads N  default: one for each core\n"
-                       "  --progress S a line on standard error every S seconds\n");
+                       "  --progress S a line on standard error every S seconds\n"
+                       "  --check NAME formatting, round-trip or power (default: all)\n");
   std::exit(2);
 }
 
@@ -46,6 +66,13 @@ std::uint64_t number_argument(const char *text, std::uint64_t low, std::uint64_t
   if (end == text || *end != '\0' || text[0] == '-' || value < low || value > high)
     usage();
   return value;
+}
+
+std::size_t check_index(const char *name) {
+  for (std::size_t i = 0; i < kCheckCount; ++i)
+    if (std::strcmp(name, kChecks[i].name) == 0)
+      return i;
+  usage();
 }
 
 Options parse(int argc, char **argv) {
@@ -61,11 +88,16 @@ Options parse(int argc, char **argv) {
       options.threads = static_cast<unsigned>(number_argument(argv[++i], 1, 1024));
     else if (std::strcmp(word, "--progress") == 0 && has_value)
       options.progress_seconds = static_cast<unsigned>(number_argument(argv[++i], 1, 86400));
+    else if (std::strcmp(word, "--check") == 0 && has_value)
+      options.chosen[check_index(argv[++i])] = true;
     else
       usage();
   }
   if (options.threads == 0)
     options.threads = std::max(1u, std::thread::hardware_concurrency());
+  if (std::find(std::begin(options.chosen), std::end(options.chosen), true) ==
+      std::end(options.chosen))
+    std::fill(std::begin(options.chosen), std::end(options.chosen), true);
   return options;
 }
 
@@ -180,14 +212,15 @@ int main(int argc, char **argv) {
               options.threads);
   std::fflush(stdout);
   std::uint64_t differences = 0;
-#ifdef _WIN32
-  // The run-time writes what msvcrt's own "%.9G" writes.
-  std::printf("formatting: not compared on Windows, whose records are msvcrt's\n");
-#else
-  differences += run("formatting", exhaustive::check_formatting, options, patterns);
-#endif
-  differences += run("round trip", exhaustive::check_round_trip, options, patterns);
-  differences += run("power, 13 exponents each", exhaustive::check_power, options, patterns);
+  for (std::size_t i = 0; i < kCheckCount; ++i) {
+    if (!options.chosen[i])
+      continue;
+    if (kChecks[i].check == nullptr)
+      std::printf("%s: not compared on this platform, whose records are its C library's own\n",
+                  kChecks[i].title);
+    else
+      differences += run(kChecks[i].title, kChecks[i].check, options, patterns);
+  }
   std::printf("%s\n", differences == 0 ? "no differences" : "DIFFERENCES FOUND");
   return differences == 0 ? 0 : 1;
 }

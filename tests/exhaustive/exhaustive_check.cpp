@@ -216,7 +216,7 @@ int main(int argc, char **argv) {
     if (!options.chosen[i])
       continue;
     if (kChecks[i].check == nullptr)
-      std::printf("%s: not compared on this platform, whose records are its C library's own\n",
+      std::printf("%s: not compared on Windows, whose records are msvcrt's \"%%.9G\"\n",
                   kChecks[i].title);
     else
       differences += run(kChecks[i].title, kChecks[i].check, options, patterns);

@@ -1,7 +1,8 @@
 // Any bytes as the input file of powers, read as powers reads it: the
 // program's own MAIN__, in process, on real files. The run must end in its
 // stop or in the fatal report, agree with the same READs over the bytes in
-// memory, and leave exactly the records of the pairs read.
+// memory, down to where the report says the fault is, and leave exactly
+// the records of the pairs read.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "in_process_run.h"
+#include "input_fault.h"
 #include "list_input.h"
 #include "list_output.h"
 #include "power_real_int.h"
@@ -41,10 +43,11 @@ std::string record_of(float x, std::int32_t y) {
 }
 
 // What the run should give: the records and, if a READ fails, the first
-// line of the report.
+// line of the report and the lines that say where the fault is.
 struct Expected {
   std::string records;
   std::string report_line; // empty: the run completes
+  std::string location;
 };
 
 // The same READs over the bytes in memory. Every READ takes at least one
@@ -55,6 +58,7 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
   rt::InputStream input;
   input.attach_memory(text.data(), text.size());
   rt::ListReader reader;
+  long long reads = 0;
   Expected expected;
   auto failed = [&](rt::ListError error, const char *step) {
     if (error == rt::ListError::None)
@@ -63,15 +67,29 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
       fail("a read failed in memory", step);
     const rt::FailureText text = rt::failure_text(error, step, 0);
     expected.report_line = std::string(text.context) + ": " + text.reason;
+    const rt::InputFault fault{&input,
+                               kPowersInput.name,
+                               error,
+                               reads,
+                               reader.item_number(),
+                               std::strcmp(step, "list in") == 0};
+    const rt::ReportDetail detail = rt::input_fault_detail(fault);
+    rt::ReportText lines;
+    detail.add_lines(lines, detail.subject);
+    expected.location.assign(lines.text(), lines.length());
     return true;
+  };
+  auto begin_failed = [&] {
+    ++reads;
+    return failed(reader.begin(input), "read start");
   };
   std::int32_t count = 0, y = 0;
   float x = 0;
-  if (failed(reader.begin(input), "read start") || failed(reader.read_integer(count), "list in") ||
+  if (begin_failed() || failed(reader.read_integer(count), "list in") ||
       failed(reader.end(), "read end"))
     return expected;
   for (std::int32_t pass = 0; pass < count; ++pass) {
-    if (failed(reader.begin(input), "read start") || failed(reader.read_real(x), "list in") ||
+    if (begin_failed() || failed(reader.read_real(x), "list in") ||
         failed(reader.read_integer(y), "list in") || failed(reader.end(), "read end"))
       return expected;
     expected.records += record_of(x, y);
@@ -84,20 +102,15 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
 std::string run_powers() {
   if (chdir(directory.c_str()) != 0)
     fail("cannot enter the scratch directory", directory);
-  std::string report;
-  try {
-    testing_support::InProcessRun in_process;
-    MAIN__();
+  testing_support::InProcessRun in_process;
+  const testing_support::Outcome outcome = in_process.run(MAIN__);
+  if (outcome.end == testing_support::End::Returned)
     fail("MAIN__ returned", "");
-  } catch (const testing_support::Stop &) {
-  } catch (const testing_support::Crash &crash) {
-    if (crash.report.empty())
-      fail("empty report", "");
-    report = crash.report;
-  }
+  if (outcome.end == testing_support::End::Crashed && outcome.report.empty())
+    fail("empty report", "");
   if (fchdir(first_directory) != 0)
     fail("cannot go back to the first working directory", "");
-  return report;
+  return outcome.report;
 }
 
 std::string read_file(const std::string &name) {
@@ -157,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   } else {
     const std::string whole = expected.report_line + "\n" + apparent_state(kPowersInput) +
                               "last format: list io\n"
-                              "lately reading sequential formatted external IO\n";
+                              "lately reading sequential formatted external IO\n" +
+                              expected.location;
     if (report != whole)
       fail("wrong report", "got:\n" + report + "expected:\n" + whole);
   }

@@ -3,6 +3,7 @@
 # missing. Usage: install-deps.sh [SET]...
 #   build           the native compiler, build tools and fast_float (always)
 #   test            the native test suite's tools
+#   clang           clang, for the native suite built by it
 #   fuzz            clang with libFuzzer and the sanitizers' run-times
 #   windows-x86_64  the cross compiler for 64-bit Windows and Wine's 64-bit
 #                   loader to run its programs, unzip for its archive
@@ -20,6 +21,7 @@ for wanted in "$@"; do
   case "$wanted" in
   build) ;;
   test) packages+=(libgtest-dev libf2c2-dev mandoc man-db groff-base dpkg-dev lintian) ;;
+  clang) packages+=(clang) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # The posix thread model is the one the toolchain files name.
   windows-x86_64) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;

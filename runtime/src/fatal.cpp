@@ -19,26 +19,23 @@ bool fatal_in_progress = false;
   sys::abort_process();
 }
 
-// Appends to a fixed buffer; a report longer than it is cut, never lost.
-struct ReportText {
-  char text[2048];
-  std::size_t length = 0;
-
-  void add(const char *part, std::size_t part_length) {
-    std::size_t room = sizeof text - length;
-    if (part_length > room)
-      part_length = room;
-    std::memcpy(text + length, part, part_length);
-    length += part_length;
-  }
-  void add(const char *part) { add(part, std::strlen(part)); }
-  void add(int number) {
-    char digits[16];
-    int n = std::snprintf(digits, sizeof digits, "%d", number);
-    add(digits, static_cast<std::size_t>(n));
-  }
-};
 } // namespace
+
+void ReportText::add(const char *part, std::size_t part_length) {
+  std::size_t room = sizeof text_ - length_;
+  if (part_length > room)
+    part_length = room;
+  std::memcpy(text_ + length_, part, part_length);
+  length_ += part_length;
+}
+
+void ReportText::add(const char *part) { add(part, std::strlen(part)); }
+
+void ReportText::add(long long number) {
+  char digits[24];
+  int n = std::snprintf(digits, sizeof digits, "%lld", number);
+  add(digits, static_cast<std::size_t>(n));
+}
 
 ReportState &report_state() { return state; }
 
@@ -46,7 +43,9 @@ void set_unit_table(UnitTable table) { unit_table = table; }
 
 void set_crash_handler(CrashHandler handler) { crash_handler = handler; }
 
-void fatal(const char *context, const char *reason) {
+namespace {
+[[noreturn]] void report_and_end(const char *context, const char *reason, int take_back_error,
+                                 ReportDetail detail) {
   if (fatal_in_progress) {
     sys::write_error_text("(libf2c f__fatal already called, aborting.)\n");
     abort_quietly();
@@ -58,10 +57,15 @@ void fatal(const char *context, const char *reason) {
   report.add(": ");
   report.add(reason);
   report.add("\n");
+  if (take_back_error != 0) {
+    report.add("take back: ");
+    report.add(sys::error_reason(take_back_error));
+    report.add("\n");
+  }
   const char *name = nullptr;
   if (unit_table.describe != nullptr && unit_table.describe(state.unit, &name)) {
     report.add("apparent state: unit ");
-    report.add(state.unit);
+    report.add(static_cast<long long>(state.unit));
     report.add(name != nullptr ? " named " : " (unnamed)");
     if (name != nullptr)
       report.add(name);
@@ -72,7 +76,9 @@ void fatal(const char *context, const char *reason) {
     report.add(state.reading ? "lately reading" : "lately writing");
     report.add(" sequential formatted external IO\n");
   }
-  sys::write_error_text(report.text, report.length);
+  if (detail.add_lines != nullptr)
+    detail.add_lines(report, detail.subject);
+  sys::write_error_text(report.text(), report.length());
 
   int close_error = unit_table.close_all != nullptr ? unit_table.close_all() : 0;
   if (close_error != 0)
@@ -80,10 +86,25 @@ void fatal(const char *context, const char *reason) {
   fatal_in_progress = false;
 
   if (crash_handler != nullptr)
-    crash_handler(report.text, report.length);
+    crash_handler(report.text(), report.length());
   abort_quietly();
 }
+} // namespace
 
-void fatal_system(const char *context, int error) { fatal(context, sys::error_reason(error)); }
+void fatal(const char *context, const char *reason, ReportDetail detail) {
+  report_and_end(context, reason, 0, detail);
+}
+
+void fatal_system(const char *context, int error, ReportDetail detail) {
+  fatal(context, sys::error_reason(error), detail);
+}
+
+void fatal_write(const char *context, int error, int take_back_error, ReportDetail detail) {
+  report_and_end(context, sys::error_reason(error), take_back_error, detail);
+}
+
+void fatal(const char *context, const char *reason) { fatal(context, reason, ReportDetail{}); }
+
+void fatal_system(const char *context, int error) { fatal_system(context, error, ReportDetail{}); }
 
 } // namespace rt

@@ -25,13 +25,46 @@ struct UnitTable {
 };
 void set_unit_table(UnitTable table);
 
-// Writes "context: reason" and the state on standard error, closes every
-// open file and aborts. A failure while closing aborts at once.
+// A fixed buffer: a report longer than it is cut, never lost, and the
+// fatal path allocates nothing.
+class ReportText {
+public:
+  void add(const char *part, std::size_t part_length);
+  void add(const char *part);
+  void add(long long number);
+  void add_char(char c) { add(&c, 1); }
+  const char *text() const { return text_; }
+  std::size_t length() const { return length_; }
+
+private:
+  char text_[2048];
+  std::size_t length_ = 0;
+};
+
+// Lines that follow the state and say where the fault is, added by whoever
+// knows it.
+struct ReportDetail {
+  void (*add_lines)(ReportText &report, const void *subject) = nullptr;
+  const void *subject = nullptr;
+};
+
+// Writes "context: reason", the state and the detail's lines on standard
+// error, closes every open file and aborts. A failure while closing aborts
+// at once.
+[[noreturn]] void fatal(const char *context, const char *reason, ReportDetail detail);
+[[noreturn]] void fatal_system(const char *context, int error, ReportDetail detail);
+// fatal_system for a failed write. A take_back_error other than 0 says why
+// the part of a record that went out could not be taken back: a second
+// line, "take back: REASON".
+[[noreturn]] void fatal_write(const char *context, int error, int take_back_error,
+                              ReportDetail detail);
+// Without a detail: calls as small as they can be, in the inlined paths.
 [[noreturn]] void fatal(const char *context, const char *reason);
 [[noreturn]] void fatal_system(const char *context, int error);
 
 // Runs, after the report and the closing, in place of abort; it must not
-// return (a test may longjmp or throw out of it). Null restores abort.
+// return (a test may longjmp out of it; the run-time is built without
+// exceptions, so nothing may be thrown through it). Null restores abort.
 using CrashHandler = void (*)(const char *report, std::size_t length);
 void set_crash_handler(CrashHandler handler);
 

@@ -37,6 +37,20 @@ public:
     return refill_and_get();
   }
 
+  // skip_to() the start of a record, where the next READ begins: kept as a
+  // pointer, which the refill that drops its window turns into an offset,
+  // so that nothing is counted on the way of a value.
+  void skip_to_record_start(const char *next) { next_ = mark_ = next; }
+  // Byte offsets in the input, for a report that locates a fault.
+  long long position() const { return offset_of(next_); }
+  // Where the last record skipped ended, or the start.
+  long long record_start() const { return mark_ != nullptr ? offset_of(mark_) : mark_offset_; }
+  // Copies up to length bytes of the input from offset into buffer, again:
+  // from the window when they are in it, else from the file. Returns the
+  // number copied, short at the end, or -1 when they cannot be had (a pipe
+  // keeps no bytes already read).
+  long read_back(long long offset, char *buffer, std::size_t length) const;
+
   // errno of a failed read, else 0. A failure reads as the end.
   int error() const { return error_; }
   // Whether a get() has met the end; every get() after it meets it too.
@@ -46,8 +60,15 @@ private:
   // Once a buffer: kept out of the scanners that inline get().
   [[gnu::noinline]] int refill_and_get();
 
+  long long offset_of(const char *p) const { return window_offset_ + (p - window_start_); }
+
   const char *next_ = nullptr;
   const char *end_ = nullptr;
+  // The window's first byte and its offset in the input.
+  const char *window_start_ = nullptr;
+  long long window_offset_ = 0;
+  const char *mark_ = nullptr; // null once its window is dropped
+  long long mark_offset_ = 0;
   char *buffer_ = nullptr;
   std::size_t capacity_ = 0;
   int fd_ = -1;

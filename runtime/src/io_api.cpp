@@ -2,7 +2,10 @@
 // the list reader and the record text.
 #include <cstring>
 
+#include "io_api.h"
+
 #include "fatal.h"
+#include "input_fault.h"
 #include "list_input.h"
 #include "list_output.h"
 #include "runtime.h"
@@ -18,7 +21,7 @@ using rt::ListError;
 struct Transfer {
   rt::Unit *unit = nullptr;
   bool reading = false;
-  long long record_start = 0; // the unit's bytes written before this WRITE
+  long long flushed = 0; // bytes this WRITE put out before its end
   rt::ListReader reader;
   rt::RecordText record;
 };
@@ -26,9 +29,17 @@ Transfer transfer;
 
 // Out of line, so that the fatal report's buffer and registers stay out of
 // the inlined item reads.
-[[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, const char *step) {
-  const rt::FailureText text = rt::failure_text(error, step, transfer.unit->input.error());
-  rt::fatal(text.context, text.reason);
+[[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, const char *step,
+                                                     bool in_item) {
+  rt::Unit &unit = *transfer.unit;
+  const rt::FailureText text = rt::failure_text(error, step, unit.input.error());
+  const rt::InputFault fault{&unit.input,
+                             unit.name != nullptr ? unit.name : "(unnamed)",
+                             error,
+                             unit.reads,
+                             transfer.reader.item_number(),
+                             in_item};
+  rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
 void begin_transfer(const cilist *control, bool reading) {
@@ -48,19 +59,27 @@ void begin_transfer(const cilist *control, bool reading) {
   transfer.reading = reading;
 }
 
-// Writes out the text built so far. A failure takes back what this WRITE
-// put in a file of the run-time's own, so that no record is left in part.
-// Inline: it runs once a record, and a call costs 11 instructions.
-[[gnu::always_inline]] inline void write_out(const char *context) {
+// Out of line, as fail_read is. What this WRITE put in a file of the
+// run-time's own is taken back, so that no record is left in part.
+[[noreturn, gnu::noinline, gnu::cold]] void fail_write(const char *context, int error) {
+  const rt::Unit &unit = *transfer.unit;
+  rt::fatal_write(context, error, rt::take_back_unfinished_write(unit), rt::records_detail(unit));
+}
+
+// Writes out the text built so far; at the WRITE's end, the unit counts
+// it all. Inline: it runs once a record, and a call costs 11 instructions.
+[[gnu::always_inline]] inline void write_out(const char *context, bool ends_write) {
   rt::Unit &unit = *transfer.unit;
   rt::RecordText &record = transfer.record;
+  const rt::sys::WriteGate gate;
   int error = rt::sys::write_all(unit.fd, record.text(), record.length());
-  if (error != 0) {
-    if (unit.owns_descriptor)
-      rt::sys::truncate_to(unit.fd, transfer.record_start);
-    rt::fatal_system(context, error);
-  }
-  unit.bytes_written += static_cast<long long>(record.length());
+  if (error != 0)
+    fail_write(context, error);
+  const auto length = static_cast<long long>(record.length());
+  if (ends_write)
+    unit.bytes_written += transfer.flushed + length;
+  else
+    transfer.flushed += length;
   record.clear();
 }
 
@@ -74,13 +93,17 @@ template <typename Value, ListError (rt::ListReader::*read)(Value &)>
   const ListError error = (transfer.reader.*read)(value);
   std::memcpy(address, &value, sizeof value);
   if (error != ListError::None)
-    fail_read(error, "list in");
+    fail_read(error, "list in", true);
 }
+
+// A WRITE longer than the record buffer: out of line, so that the rare
+// piece leaves the formatting that write_item inlines as it is.
+[[gnu::noinline, gnu::cold]] void write_out_piece() { write_out("list out", false); }
 
 void write_item(ftnint type, const char *address) {
   rt::RecordText &record = transfer.record;
-  if (!record.has_room())
-    write_out("list out");
+  if (!record.has_room()) [[unlikely]]
+    write_out_piece();
   char *slot = record.item_slot();
   std::size_t length;
   if (type == TYINT) {
@@ -96,6 +119,18 @@ void write_item(ftnint type, const char *address) {
 }
 
 } // namespace
+
+void rt::take_back_partial_records() {
+  // A WRITE at its end whose text is all out keeps it: its file ends where
+  // the text does. Once the unit has counted it, the file ends at
+  // bytes_written, and nothing is cut either way.
+  const rt::RecordText &record = transfer.record;
+  const rt::Unit *writing = !transfer.reading && record.ended() ? transfer.unit : nullptr;
+  const long long end = writing == nullptr ? 0
+                                           : writing->bytes_written + transfer.flushed +
+                                                 static_cast<long long>(record.length());
+  rt::take_back_unfinished_writes(writing, end);
+}
 
 extern "C" {
 
@@ -120,29 +155,31 @@ integer f_clos(cllist *control) {
 
 integer s_rsle(cilist *control) {
   begin_transfer(control, true);
+  ++transfer.unit->reads;
   ListError error = transfer.reader.begin(rt::input_of(*transfer.unit));
   if (error != ListError::None)
-    fail_read(error, "read start");
+    fail_read(error, "read start", false);
   return 0;
 }
 
 integer e_rsle(void) {
   ListError error = transfer.reader.end();
   if (error != ListError::None)
-    fail_read(error, "read end");
+    fail_read(error, "read end", false);
   return 0;
 }
 
 integer s_wsle(cilist *control) {
   begin_transfer(control, false);
   transfer.record.clear();
-  transfer.record_start = transfer.unit->bytes_written;
+  transfer.flushed = 0;
   return 0;
 }
 
 integer e_wsle(void) {
   transfer.record.end_record();
-  write_out("write end");
+  write_out("write end", true);
+  ++transfer.unit->records_written;
   return 0;
 }
 

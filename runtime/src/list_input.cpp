@@ -30,12 +30,14 @@ FailureText failure_text(ListError error, const char *step, int read_error) {
 ListError ListReader::begin(InputStream &input) {
   input_ = &input;
   stopped_ = false;
+  items_ = 0;
   copies_left_ = 0;
   return input.ended() ? ListError::EndOfFile : ListError::None;
 }
 
 ListError ListReader::take(bool for_integer, bool &has_value) {
   has_value = false;
+  ++items_;
   if (stopped_) [[unlikely]]
     return ListError::None;
   if (copies_left_ == 0) {

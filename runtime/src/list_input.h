@@ -32,12 +32,17 @@ public:
   // Drops the rest of the last record read.
   ListError end();
 
+  // For a report: the items of this READ begun so far, the one under way
+  // included.
+  std::uint32_t item_number() const { return items_; }
+
 private:
   // Whether the next item receives a value; false for a null or a slash.
   ListError take(bool for_integer, bool &has_value);
 
   InputStream *input_ = nullptr;
   bool stopped_ = false; // a slash ended the READ
+  std::uint32_t items_ = 0;
   std::uint32_t copies_left_ = 0;
   // The last value or null read, converted for each item it goes to.
   ListItem item_;

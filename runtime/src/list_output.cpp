@@ -69,4 +69,10 @@ void RecordText::end_record() {
   length_ += sys::kRecordEnd.size();
 }
 
+bool RecordText::ended() const {
+  const std::string_view end = sys::kRecordEnd;
+  return length_ >= end.size() &&
+         std::memcmp(text_ + length_ - end.size(), end.data(), end.size()) == 0;
+}
+
 } // namespace rt

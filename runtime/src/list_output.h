@@ -34,6 +34,9 @@ public:
   char *item_slot() { return text_ + length_; }
   void add_item(std::size_t item_length);
   void end_record();
+  // Whether the text ends with a record's end: only after end_record(),
+  // since a line end inside the text always goes before an item.
+  bool ended() const;
 
   const char *text() const { return text_; }
   std::size_t length() const { return length_; }

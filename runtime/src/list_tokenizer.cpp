@@ -41,6 +41,7 @@ public:
   Scan(const Scan &) = delete;
   Scan &operator=(const Scan &) = delete;
   void hand_back() { stream_.skip_to(next_); }
+  void hand_back_at_record_start() { stream_.skip_to_record_start(next_); }
 
   [[gnu::always_inline]] int get() {
     if (next_ < end_) [[likely]]
@@ -253,8 +254,14 @@ ListError ListTokenizer::skip_rest_of_record() {
   do
     c = scan.get();
   while (c != '\n' && c != kEnd);
-  scan.hand_back();
-  return c == kEnd && input_.error() != 0 ? ListError::ReadFailed : ListError::None;
+  // A read that fails ends no record: the READ under way still began where
+  // it did, and its report says so.
+  if (c == kEnd && input_.error() != 0) {
+    scan.hand_back();
+    return ListError::ReadFailed;
+  }
+  scan.hand_back_at_record_start();
+  return ListError::None;
 }
 
 } // namespace rt

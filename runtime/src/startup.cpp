@@ -2,6 +2,7 @@
 #include "startup.h"
 
 #include "fatal.h"
+#include "io_api.h"
 #include "runtime.h"
 #include "system.h"
 #include "units.h"
@@ -16,8 +17,12 @@ char **argument_vector = nullptr;
 
 rt::StopHandler stop_handler = nullptr;
 
-// Async-signal-safe: write(2), close(2), then _exit or abort.
+// Async-signal-safe: lseek(2), ftruncate(2), write(2), close(2), then
+// _exit or abort. The part of a record that the WRITE under way put out is
+// taken back first, so that the files end at a whole record however the
+// run ends.
 void on_signal(Signal signal) {
+  rt::take_back_partial_records();
   const char *text = "Killed\n";
   switch (signal) {
   case Signal::FloatingPoint:
@@ -57,6 +62,9 @@ void f_setsig(void) {
   // An interrupt ignored by whoever started the program stays ignored.
   rt::sys::catch_signal(Signal::Interrupt, on_signal, true);
   rt::sys::catch_signal(Signal::Terminate, on_signal, false);
+  // The rest end the process as they always did, unreported, but leave no
+  // part of a record either: a hang-up when the terminal closes, say.
+  rt::sys::catch_default_ending_signals(rt::take_back_partial_records);
   // A write past a file-size limit must fail like any other, so that the
   // part of its record is taken back and the report says why.
   rt::sys::fail_writes_past_size_limit();

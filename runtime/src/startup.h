@@ -5,8 +5,8 @@
 
 namespace rt {
 
-// Runs at s_stop in place of the exit; it must not return (a test may throw
-// out of it). Null restores the exit.
+// Runs at s_stop in place of the exit; it must not return (a test may
+// longjmp out of it, as from the crash handler). Null restores the exit.
 using StopHandler = void (*)();
 void set_stop_handler(StopHandler handler);
 

@@ -21,20 +21,34 @@ int create_new_for_writing(const char *path);
 
 // Bytes read (0 at end of file), or -errno. Retries on interruption.
 long read_some(int fd, char *buffer, std::size_t capacity);
-// 0 once every byte is written, or errno. Loops on short writes.
+// Up to length bytes from offset, for a report that shows input already
+// read: the count (short only at the end), or -errno, as a pipe gives. May
+// move the descriptor's position.
+long read_at(int fd, long long offset, char *buffer, std::size_t length);
+// 0 once every byte is written, or errno. Loops on short writes; a write
+// that takes nothing and gives no reason fails.
 int write_all(int fd, const char *data, std::size_t length);
 // write_all for reports on a standard stream: a pipe whose reader is gone
 // fails it with EPIPE instead of ending the process with a signal.
 // Async-signal-safe.
 int write_all_without_pipe_signal(int fd, const char *data, std::size_t length);
 // Cuts a file back to length; used to take back a record written in part.
-void truncate_to(int fd, long long length);
+// 0, or errno. Async-signal-safe.
+int truncate_to(int fd, long long length);
+// Where the next write to fd goes: the length written so far to a file
+// the run-time created. -1 on failure. Async-signal-safe.
+long long file_position(int fd);
 // 0, or errno.
 int close_fd(int fd);
 
 // Safe in a signal handler: no stdio, no allocation.
 void write_error_text(const char *text, std::size_t length);
 void write_error_text(const char *text);
+
+// path joined to the current directory unless it is absolute, NUL-ended
+// in buffer; false when the directory is unknown or buffer too small.
+// Allocates nothing.
+bool full_path(const char *path, char *buffer, std::size_t size);
 
 // The system's text for an errno value.
 const char *error_reason(int error);
@@ -51,12 +65,34 @@ using SignalHandler = void (*)(Signal);
 void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored);
 // Back to the default action, so that abort() ends the process quietly.
 void restore_default_action(Signal signal);
+// Every other signal that ends the process by default, but for the
+// program's own faults, and that finds its default action at start (neither
+// ignored nor taken by a sanitizer's run-time): before_end runs first, then
+// the signal ends the process as it would have, unreported. Nothing where
+// no such signal comes from outside.
+void catch_default_ending_signals(void (*before_end)());
 // A write past a file-size limit then fails with EFBIG, and so takes the
 // fatal path, instead of ending the process with a signal. Nothing where
 // there is no such signal.
 void fail_writes_past_size_limit();
 
 void call_at_exit(void (*handler)());
+
+// Held by a WRITE from its write through what the run-time counts of it, or
+// through the taking back of its part: a handler that runs on a thread of
+// its own (Windows) waits, and sees only whole records. Nothing on POSIX,
+// where a handler interrupts the writing thread itself.
+class WriteGate {
+public:
+#ifdef _WIN32
+  WriteGate();
+  ~WriteGate();
+#else
+  WriteGate() {}
+#endif
+  WriteGate(const WriteGate &) = delete;
+  WriteGate &operator=(const WriteGate &) = delete;
+};
 
 // What ends a record in a text file here: the line end of the platform's
 // text-mode streams. Input accepts both LF and CR LF everywhere.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,10 +60,29 @@ long read_some(int fd, char *buffer, std::size_t capacity) {
   return got < 0 ? -errno : static_cast<long>(got);
 }
 
+long read_at(int fd, long long offset, char *buffer, std::size_t length) {
+  std::size_t got = 0;
+  while (got < length) {
+    ssize_t part = ::pread(fd, buffer + got, length - got, static_cast<off_t>(offset + got));
+    if (part < 0 && errno == EINTR)
+      continue;
+    if (part < 0)
+      return -errno;
+    if (part == 0)
+      break;
+    got += static_cast<std::size_t>(part);
+  }
+  return static_cast<long>(got);
+}
+
 int write_all(int fd, const char *data, std::size_t length) {
   while (length > 0) {
     ssize_t put = ::write(fd, data, length);
-    if (put < 0) {
+    if (put <= 0) {
+      // Nothing taken and no reason given: a file system's fault, not a
+      // full disk, which says ENOSPC. Another try would spin.
+      if (put == 0)
+        return EIO;
       if (errno == EINTR)
         continue;
       return errno;
@@ -95,12 +115,34 @@ int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) 
   return error;
 }
 
-void truncate_to(int fd, long long length) {
-  while (::ftruncate(fd, static_cast<off_t>(length)) < 0 && errno == EINTR) {
-  }
+int truncate_to(int fd, long long length) {
+  int result;
+  do
+    result = ::ftruncate(fd, static_cast<off_t>(length));
+  while (result < 0 && errno == EINTR);
+  return result < 0 ? errno : 0;
 }
 
+long long file_position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
 int close_fd(int fd) { return ::close(fd) < 0 && errno != EINTR ? errno : 0; }
+
+bool full_path(const char *path, char *buffer, std::size_t size) {
+  const std::size_t length = std::strlen(path);
+  std::size_t directory = 0;
+  if (path[0] != '/') {
+    if (::getcwd(buffer, size) == nullptr)
+      return false;
+    directory = std::strlen(buffer);
+    // The root directory already ends in the separator.
+    if (directory > 0 && buffer[directory - 1] != '/' && directory < size)
+      buffer[directory++] = '/';
+  }
+  if (directory + length >= size)
+    return false;
+  std::memcpy(buffer + directory, path, length + 1);
+  return true;
+}
 
 void abort_process() { std::abort(); }
 void exit_process(int status) { std::exit(status); }
@@ -126,6 +168,47 @@ void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
 }
 
 void restore_default_action(Signal signal) { set_action(signal_number(signal), SIG_DFL); }
+
+namespace {
+// Those that end the process by default, apart from Signal's, those that
+// nothing can catch, and the program's own faults (SIGSEGV, SIGBUS, SIGILL,
+// SIGTRAP, SIGSYS): after one of those, the lengths that a cut-back would
+// trust may be what went wrong. SIGXFSZ is ignored from start-up.
+constexpr int kDefaultEndingSignals[] = {
+    SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+void (*before_default_end)() = nullptr;
+
+void end_as_by_default(int number) {
+  before_default_end();
+  // Raised while its handler blocks it, the signal ends the process as the
+  // handler returns, with the status and core dump of its default action.
+  set_action(number, SIG_DFL);
+  ::raise(number);
+}
+
+void catch_if_default(int number) {
+  struct sigaction current;
+  if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+    set_action(number, end_as_by_default);
+}
+} // namespace
+
+void catch_default_ending_signals(void (*before_end)()) {
+  before_default_end = before_end;
+  for (int number : kDefaultEndingSignals)
+    catch_if_default(number);
+  // Real-time signals end the process by default too.
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+    catch_if_default(number);
+}
 
 void fail_writes_past_size_limit() { set_action(SIGXFSZ, SIG_IGN); }
 

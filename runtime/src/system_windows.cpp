@@ -23,12 +23,14 @@ namespace rt::sys {
 
 namespace {
 
-// The C run-time runs an interrupt handler on a thread of its own, while
-// the main thread may be writing a record. One thread at a time writes,
-// closes or ends the process; a thread that ends it keeps the gate, so the
-// other stops at its next call and can neither add to the report nor change
-// the exit status. Reads pass freely: one that fails after the handler's
-// close ends in the fatal report, which waits at the gate.
+// An interrupt's handler runs on a thread of its own, while the main
+// thread may be writing a record. One thread at a time writes, closes or
+// ends the process, and a WRITE holds the gate until the run-time has
+// counted what it wrote or taken its part back (WriteGate); a thread that
+// ends the process keeps the gate, so the other stops at its next call and
+// can neither add to the report nor change the exit status. Reads pass
+// freely: one that fails after the handler's close ends in the fatal
+// report, which waits at the gate.
 CRITICAL_SECTION &gate() {
   static CRITICAL_SECTION section;
   static const bool ready = (InitializeCriticalSection(&section), true);
@@ -142,6 +144,25 @@ long read_some(int fd, char *buffer, std::size_t capacity) {
   return got;
 }
 
+long read_at(int fd, long long offset, char *buffer, std::size_t length) {
+  if (_lseeki64(fd, offset, SEEK_SET) < 0)
+    return -errno;
+  std::size_t got = 0;
+  while (got < length) {
+    int part = _read(fd, buffer + got,
+                     static_cast<unsigned>(std::min<std::size_t>(length - got, INT_MAX)));
+    if (part < 0)
+      return -errno;
+    if (part == 0)
+      break;
+    got += static_cast<std::size_t>(part);
+  }
+  // Nothing after a Ctrl+Z was ever input.
+  if (const void *mark = std::memchr(buffer, kEndOfText, got))
+    got = static_cast<std::size_t>(static_cast<const char *>(mark) - buffer);
+  return static_cast<long>(got);
+}
+
 int write_all(int fd, const char *data, std::size_t length) {
   GatePass pass;
   while (length > 0) {
@@ -157,21 +178,34 @@ int write_all(int fd, const char *data, std::size_t length) {
   return 0;
 }
 
+WriteGate::WriteGate() { EnterCriticalSection(&gate()); }
+WriteGate::~WriteGate() { LeaveCriticalSection(&gate()); }
+
 // Windows raises no signal for a pipe without a reader: the write fails.
 int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
   return write_all(fd, data, length);
 }
 
-void truncate_to(int fd, long long length) {
+int truncate_to(int fd, long long length) {
   GatePass pass;
-  _chsize_s(fd, length);
+  return _chsize_s(fd, length);
 }
+
+long long file_position(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
 
 int close_fd(int fd) {
   GatePass pass;
   if (static_cast<unsigned>(fd) < kDescriptors)
     ended_at_ctrl_z[fd] = false;
   return _close(fd) < 0 ? errno : 0;
+}
+
+bool full_path(const char *path, char *buffer, std::size_t size) {
+  // The current directory joined to a relative path, and the drive's to a
+  // rooted one, as the file system itself resolves them.
+  DWORD length = GetFullPathNameA(path, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)),
+                                  buffer, nullptr);
+  return length > 0 && length < size;
 }
 
 void abort_process() {
@@ -201,17 +235,40 @@ void dispatch(int number) {
   Signal signal = signal_of(number);
   handlers[static_cast<int>(signal)](signal);
 }
+
+// Ctrl+C, Ctrl+Break and the closing of the console come as console
+// events, each on a thread of its own, and are all the interrupt. msvcrt's
+// SIGINT would let the other two end the process unhandled, and it resets
+// itself to the default action before its handler runs, so that a second
+// Ctrl+C would end the process at once. Here a second event waits at the
+// gate that the first keeps.
+BOOL WINAPI on_console_event(DWORD event) {
+  switch (event) {
+  case CTRL_C_EVENT:
+  case CTRL_BREAK_EVENT:
+  case CTRL_CLOSE_EVENT:
+    dispatch(SIGINT);
+    return TRUE;
+  default:
+    return FALSE;
+  }
+}
 } // namespace
 
-// Ctrl+C reaches SIGINT. Windows sends no SIGTERM from outside the process:
-// its handler runs only for a raise() inside it. A Ctrl+C that whoever
-// started the program ignores is never delivered, so it stays ignored.
-void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
-  int number = signal_number(signal);
+// Windows sends no SIGTERM from outside the process: its handler runs only
+// for a raise() inside it. A Ctrl+C that whoever started the program
+// ignores is never delivered, so it stays ignored.
+void catch_signal(Signal signal, SignalHandler handler, bool /*keep_if_ignored*/) {
   handlers[static_cast<int>(signal)] = handler;
-  if (std::signal(number, dispatch) == SIG_IGN && keep_if_ignored)
-    std::signal(number, SIG_IGN);
+  if (signal == Signal::Interrupt)
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+  else
+    std::signal(signal_number(signal), dispatch);
 }
+
+// Nothing else from outside reaches a Windows program: its console events
+// are the interrupt's.
+void catch_default_ending_signals(void (*)()) {}
 
 void restore_default_action(Signal signal) { std::signal(signal_number(signal), SIG_DFL); }
 

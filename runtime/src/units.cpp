@@ -28,6 +28,48 @@ void release(Unit &unit) {
   unit = Unit{};
 }
 
+// Static: the fatal path allocates nothing.
+char full_path_text[4096];
+
+struct FailedOpen {
+  const char *name;
+  OpenStatus status;
+  bool exists;
+};
+
+// The file by its full path, since the programs work wherever they start.
+void add_open_lines(ReportText &report, const void *subject) {
+  const FailedOpen &open = *static_cast<const FailedOpen *>(subject);
+  report.add(sys::full_path(open.name, full_path_text, sizeof full_path_text) ? full_path_text
+                                                                               : open.name);
+  if (open.exists)
+    report.add(": an earlier output is in the way: move or remove it, then run again\n");
+  else
+    report.add(open.status == OpenStatus::Old ? ": cannot open it for reading\n"
+                                              : ": cannot create it\n");
+}
+
+void add_records_lines(ReportText &report, const void *subject) {
+  const Unit &unit = *static_cast<const Unit *>(subject);
+  if (unit.name == nullptr || !unit.writable)
+    return;
+  report.add(unit.name);
+  report.add(": ");
+  report.add(unit.records_written);
+  report.add(unit.records_written == 1 ? " whole record" : " whole records");
+  report.add(" written before the failure\n");
+}
+
+// Once a unit: out of line, so that the READ start that inlines input_of
+// stays small enough to be inlined itself.
+[[gnu::noinline, gnu::cold]] void set_up_input(Unit &unit) {
+  // One byte more for the NUL after the bytes read.
+  unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
+  if (unit.input_buffer == nullptr)
+    fatal_system("read start", ENOMEM);
+  unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
+}
+
 // Fortran names are blank-padded to their declared length.
 char *copy_name(const char *name, std::size_t length) {
   while (length > 0 && name[length - 1] == ' ')
@@ -41,6 +83,8 @@ char *copy_name(const char *name, std::size_t length) {
 }
 } // namespace
 
+ReportDetail records_detail(const Unit &unit) { return {add_records_lines, &unit}; }
+
 Unit *unit_at(int number) { return number >= 0 && number < kUnitCount ? &units[number] : nullptr; }
 
 bool describe_unit(int number, const char **name) {
@@ -52,13 +96,8 @@ bool describe_unit(int number, const char **name) {
 }
 
 InputStream &input_of(Unit &unit) {
-  if (unit.input_buffer == nullptr) {
-    // One byte more for the NUL after the bytes read.
-    unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
-    if (unit.input_buffer == nullptr)
-      fatal_system("read start", ENOMEM);
-    unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
-  }
+  if (unit.input_buffer == nullptr) [[unlikely]]
+    set_up_input(unit);
   return unit.input;
 }
 
@@ -79,9 +118,11 @@ void open_unit(int number, const char *name, std::size_t name_length, OpenStatus
   int fd = status == OpenStatus::Old ? sys::open_existing_for_reading(unit->name)
                                      : sys::create_new_for_writing(unit->name);
   if (fd < 0) {
-    if (status == OpenStatus::New && fd == -EEXIST)
-      fatal("open", "'new' file exists");
-    fatal_system("open", -fd);
+    const FailedOpen failed{unit->name, status, status == OpenStatus::New && fd == -EEXIST};
+    const ReportDetail detail{add_open_lines, &failed};
+    if (failed.exists)
+      fatal("open", "'new' file exists", detail);
+    fatal_system("open", -fd, detail);
   }
   unit->connected = true;
   unit->owns_descriptor = true;
@@ -96,12 +137,25 @@ void close_unit(int number) {
     return;
   report_state().unit = number;
   if (unit->connected && unit->owns_descriptor) {
-    int error = sys::close_fd(unit->fd);
+    // Unconnected first, so that a signal's handler leaves the descriptor
+    // alone from here on.
     unit->connected = false;
+    int error = sys::close_fd(unit->fd);
     if (error != 0)
-      fatal_system("close", error);
+      fatal_system("close", error, records_detail(*unit));
   }
   release(*unit);
+}
+
+int take_back_unfinished_write(const Unit &unit) {
+  return unit.owns_descriptor ? sys::truncate_to(unit.fd, unit.bytes_written) : 0;
+}
+
+void take_back_unfinished_writes(const Unit *writing, long long written_end) {
+  for (const Unit &unit : units)
+    if (unit.connected && unit.writable &&
+        !(&unit == writing && sys::file_position(unit.fd) == written_end))
+      take_back_unfinished_write(unit);
 }
 
 int close_all_units() {

@@ -4,13 +4,15 @@
 
 #include <cstddef>
 
+#include "fatal.h"
 #include "input_stream.h"
 
 namespace rt {
 
 inline constexpr int kUnitCount = 100;
 
-struct Unit {
+// A power of two in size, so that finding a unit in the table is a shift.
+struct alignas(128) Unit {
   bool connected = false;
   bool owns_descriptor = false; // false for the standard units
   bool readable = false;
@@ -19,7 +21,11 @@ struct Unit {
   char *name = nullptr; // kept after a failed OPEN, for the report
   char *input_buffer = nullptr;
   InputStream input;
+  // The file's length as the WRITEs that ended left it: whole records. A
+  // WRITE under way counts its bytes apart until its end.
   long long bytes_written = 0;
+  long long records_written = 0; // whole records
+  long long reads = 0;           // READs begun on it
 };
 
 // Null for a number outside the table.
@@ -32,6 +38,10 @@ bool describe_unit(int number, const char **name);
 // The unit's buffered input, set up on its first READ.
 InputStream &input_of(Unit &unit);
 
+// The report's line after a failed write or close of unit: how many whole
+// records its file holds.
+ReportDetail records_detail(const Unit &unit);
+
 // Units 0, 5 and 6: standard error, input and output.
 void connect_standard_units();
 
@@ -39,6 +49,15 @@ enum class OpenStatus { Old, New };
 // Failures end the process through the fatal report.
 void open_unit(int number, const char *name, std::size_t name_length, OpenStatus status);
 void close_unit(int number);
+
+// Cuts a file of the run-time's own back to bytes_written, taking back
+// what a WRITE under way put out; nothing for a standard unit. 0, or
+// errno. Async-signal-safe.
+int take_back_unfinished_write(const Unit &unit);
+// The same for every file the run-time writes, before a signal ends the
+// run, but for a WRITE that has put out all its text: writing's file then
+// ends at written_end, and keeps it.
+void take_back_unfinished_writes(const Unit *writing, long long written_end);
 
 // Closes every file the run-time opened; the standard units stay as they
 // are. Idempotent and async-signal-safe. Returns the first close error.

@@ -55,6 +55,26 @@ std::string without_lately_line(const std::string &report) {
   return join(lines);
 }
 
+// After the lines that both reports have, the report here says where the
+// fault is: in the input (its name, line and column, the line and a
+// caret), or the file's full path, or how many records the output holds.
+// The reference has no such lines; they are left out here.
+std::string without_location_lines(const std::string &report) {
+  std::vector<std::string> lines = split_records(report);
+  const auto located = std::find_if(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
+                                    [](const std::string &line) {
+                                      return !line.starts_with("apparent state: ") &&
+                                             !line.starts_with("last format: ") &&
+                                             !line.starts_with("lately ") &&
+                                             !line.starts_with("(libf2c f__fatal");
+                                    });
+  const auto end = std::find_if(located, lines.end(), [](const std::string &line) {
+    return line.starts_with("(libf2c f__fatal");
+  });
+  lines.erase(located, end);
+  return join(lines);
+}
+
 // A real below one keeps its leading zero here ("  0.5"), as the
 // original platform's formatting writes it; there it is dropped ("  .5").
 std::string without_leading_zeros(const std::string &output) {
@@ -171,7 +191,7 @@ std::string input_for_reference(const std::string &input) {
 }
 
 void normalise(const std::vector<Provoked> &provoked, Outcome &ours, Outcome &reference) {
-  ours.report = without_lately_line(ours.report);
+  ours.report = without_lately_line(without_location_lines(ours.report));
   reference.report = without_lately_line(reference.report);
   if (ours.output)
     ours.output = without_leading_zeros(*ours.output);

@@ -3,6 +3,7 @@
 // something already at the output's name, an input that grows after its
 // end, signals while a run writes, and inputs huge in one dimension. Each
 // checks the report, how the run ended and what it left on disk.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
+#include <optional>
 #include <string>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -33,6 +35,7 @@ namespace {
 using testing_support::Ending;
 using testing_support::Feature;
 using testing_support::missing;
+using testing_support::OpenFailure;
 using testing_support::programs;
 using testing_support::records;
 using testing_support::RunningProgram;
@@ -42,7 +45,6 @@ using testing_support::ScratchDir;
 
 constexpr const char *kInput = testing_support::kPowersInput.name;
 constexpr const char *kOutput = testing_support::kPowersOutput.name;
-constexpr const char *kFactorials = testing_support::kFactorialsOutput.name;
 
 enum class Program { Powers, Factorials };
 
@@ -57,10 +59,12 @@ const testing_support::ProgramFile &output_file_of(Program program) {
 
 const char *output_of(Program program) { return output_file_of(program).name; }
 
-// The report of a failed WRITE on the output unit.
-std::string write_report(Program program, const std::string &reason) {
+// The report of a failed WRITE on the output unit, after records whole
+// records.
+std::string write_report(Program program, const std::string &reason, int records) {
   return "write end: " + reason + "\n" + apparent_state(output_file_of(program)) +
-         "last format: list io\nlately writing sequential formatted external IO\n";
+         "last format: list io\nlately writing sequential formatted external IO\n" +
+         testing_support::records_line(output_file_of(program), records);
 }
 
 // ---------------------------------------------------------------------------
@@ -102,7 +106,9 @@ TEST_P(OutputSizeLimitTest, KeepsTheWholeRecordsBeforeTheLimit) {
   options.in_child = [limit] { limit_file_size(limit); };
   RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, write_report(c.program, "File too large"));
+  const auto whole = std::count(c.records_let_through.begin(), c.records_let_through.end(), '\n');
+  EXPECT_EQ(result.standard_error,
+            write_report(c.program, "File too large", static_cast<int>(whole)));
   EXPECT_EQ(dir.read(output_of(c.program)), kept);
 }
 
@@ -169,8 +175,10 @@ struct PermissionCase {
   const char *what;
   Program program;
   mode_t directory_mode;
-  mode_t input_mode; // powers only
-  std::string report;
+  mode_t input_mode;  // powers only
+  std::string report; // but its last line:
+  testing_support::ProgramFile refused;
+  OpenFailure failure;
 };
 
 void PrintTo(const PermissionCase &c, std::ostream *out) { *out << c.what; }
@@ -205,7 +213,8 @@ TEST_P(PermissionTest, OpenReportsTheSystemsReason) {
   options.in_child = drop_privileges_if_root;
   RunResult result = testing_support::run_program(program, dir.path(), options);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, c.report);
+  EXPECT_EQ(result.standard_error,
+            c.report + testing_support::open_failure_line(dir.path(), c.refused, c.failure));
   EXPECT_FALSE(dir.read(output_of(c.program))) << "an output was created";
   if (c.program == Program::Powers) {
     ASSERT_EQ(chmod(dir.file(kInput).c_str(), 0644), 0);
@@ -218,20 +227,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PermissionCase{"powers, output directory not writable", Program::Powers, 0555, 0644,
                        "open: Permission denied\n"
-                       "apparent state: unit 2 named PotenciasSaida.txt\n"},
+                       "apparent state: unit 2 named PotenciasSaida.txt\n",
+                       testing_support::kPowersOutput, OpenFailure::Creating},
         PermissionCase{"factorials, output directory not writable", Program::Factorials, 0555, 0,
-                       "open: Permission denied\napparent state: unit 1 named Fatorial.txt\n"},
+                       "open: Permission denied\napparent state: unit 1 named Fatorial.txt\n",
+                       testing_support::kFactorialsOutput, OpenFailure::Creating},
         PermissionCase{"powers, input not readable", Program::Powers, 0777, 0200,
                        "open: Permission denied\n"
-                       "apparent state: unit 1 named PotenciasEntrada.txt\n"}));
+                       "apparent state: unit 1 named PotenciasEntrada.txt\n",
+                       testing_support::kPowersInput, OpenFailure::Reading}));
 
 TEST(InputNameTest, DirectoryAtTheInputsNameIsRefusedAtOpen) {
   ScratchDir dir;
   ASSERT_EQ(mkdir(dir.file(kInput).c_str(), 0755), 0);
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(result.standard_error, "open: Is a directory\n"
-                                   "apparent state: unit 1 named PotenciasEntrada.txt\n");
+  EXPECT_EQ(result.standard_error,
+            "open: Is a directory\napparent state: unit 1 named PotenciasEntrada.txt\n" +
+                testing_support::open_failure_line(dir.path(), testing_support::kPowersInput,
+                                                   OpenFailure::Reading));
   EXPECT_FALSE(dir.read(kOutput));
 }
 
@@ -387,7 +401,9 @@ TEST_P(ExistingOutputTest, IsNeitherFollowedNorChanged) {
   RunResult result = testing_support::run_program(path_of(c.program), dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(result.standard_error,
-            "open: 'new' file exists\n" + apparent_state(output_file_of(c.program)));
+            "open: 'new' file exists\n" + apparent_state(output_file_of(c.program)) +
+                testing_support::open_failure_line(dir.path(), output_file_of(c.program),
+                                                   OpenFailure::InTheWay));
   EXPECT_EQ(dir.read("target.txt"), c.at_the_name == AtTheName::LinkToAFile
                                         ? std::optional<std::string>("kept\n")
                                         : std::nullopt);
@@ -488,35 +504,50 @@ std::string descriptor_target(pid_t pid, std::uint64_t fd) {
 
 constexpr int kTracingRefused = 126;
 
-// Whether a system call is a read; an i386 program on an x86_64 kernel makes
-// the i386 calls, numbered apart.
-bool is_read(const __ptrace_syscall_info &call) {
-#ifdef __x86_64__
-  constexpr std::uint64_t kI386Read = 3, kI386Pread64 = 180;
-  if (call.arch == AUDIT_ARCH_I386)
-    return call.entry.nr == kI386Read || call.entry.nr == kI386Pread64;
-#endif
-  return call.entry.nr == SYS_read || call.entry.nr == SYS_pread64;
+// In the child, after whatever else it sets up.
+void ask_to_be_traced() {
+  if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+    _exit(kTracingRefused);
 }
 
-enum class Tracing { Appended, NeverAtTheEnd, Unavailable };
+enum class FileCall { Other, Read, Write };
 
-// Traces the program's system calls until it reads at the end of its input,
-// then appends to the input and lets the program go on untraced. Whether the
-// program reads what was appended is then up to it alone: no timing decides.
-RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::string &appended,
-                                             Tracing &tracing) {
-  RunOptions options;
-  options.in_child = [] {
-    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
-      _exit(kTracingRefused);
-  };
-  RunningProgram running(programs().powers, dir.path(), options);
+// An i386 program on an x86_64 kernel makes the i386 calls, numbered apart.
+FileCall kind_of(const __ptrace_syscall_info &call) {
+#ifdef __x86_64__
+  constexpr std::uint64_t kI386Read = 3, kI386Write = 4, kI386Pread64 = 180;
+  if (call.arch == AUDIT_ARCH_I386)
+    return call.entry.nr == kI386Read || call.entry.nr == kI386Pread64 ? FileCall::Read
+           : call.entry.nr == kI386Write                               ? FileCall::Write
+                                                                       : FileCall::Other;
+#endif
+  return call.entry.nr == SYS_read || call.entry.nr == SYS_pread64 ? FileCall::Read
+         : call.entry.nr == SYS_write                              ? FileCall::Write
+                                                                   : FileCall::Other;
+}
+
+// A read or write that the traced program made, as it returns.
+struct TracedCall {
+  FileCall kind = FileCall::Other;
+  std::string file; // canonical path
+  std::uint64_t length = 0;
+  std::int64_t result = 0;
+};
+
+enum class Tracing { Acted, NeverActed, Unavailable };
+
+// Traces the program's system calls, and hands each read or write, as it
+// returns, to act while the program stands still; once act returns true
+// the program goes on untraced. What the program does after that is up to
+// it alone: no timing decides.
+RunResult run_traced(const std::string &program, const ScratchDir &dir, RunOptions options,
+                     const std::function<bool(pid_t, const TracedCall &)> &act, Tracing &tracing) {
+  RunningProgram running(program, dir.path(), options);
   const pid_t pid = running.pid();
-  const std::string input = std::filesystem::canonical(dir.file(kInput)).string();
-  bool started = false, reading_input = false;
-  tracing = Tracing::NeverAtTheEnd;
-  while (tracing == Tracing::NeverAtTheEnd) {
+  bool started = false;
+  TracedCall current;
+  tracing = Tracing::NeverActed;
+  while (tracing == Tracing::NeverActed) {
     siginfo_t info{};
     // Only peeks, so that an end is left for wait() to collect.
     if (waitid(P_PID, pid, &info, WEXITED | WSTOPPED | WNOWAIT) != 0 ||
@@ -537,12 +568,18 @@ RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::s
         break;
       }
       if (call.op == PTRACE_SYSCALL_INFO_ENTRY) {
-        reading_input = is_read(call) && descriptor_target(pid, call.entry.args[0]) == input;
-      } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && reading_input && call.exit.rval == 0) {
-        std::ofstream(dir.file(kInput), std::ios::binary | std::ios::app) << appended;
-        if (ptrace(PTRACE_DETACH, pid, nullptr, 0) == 0)
-          tracing = Tracing::Appended;
-        continue;
+        current.kind = kind_of(call);
+        if (current.kind != FileCall::Other) {
+          current.file = descriptor_target(pid, call.entry.args[0]);
+          current.length = call.entry.args[2];
+        }
+      } else if (call.op == PTRACE_SYSCALL_INFO_EXIT && current.kind != FileCall::Other) {
+        current.result = call.exit.rval;
+        if (act(pid, current)) {
+          if (ptrace(PTRACE_DETACH, pid, nullptr, 0) == 0)
+            tracing = Tracing::Acted;
+          continue;
+        }
       }
     } else if (status >> 16 == 0) { // a signal, not an event of the tracing
       pass_on = WSTOPSIG(status);
@@ -550,25 +587,50 @@ RunResult run_until_end_of_input_then_append(const ScratchDir &dir, const std::s
     ptrace(PTRACE_SYSCALL, pid, nullptr, pass_on);
   }
   RunResult result = running.wait();
-  if (tracing == Tracing::NeverAtTheEnd && WIFEXITED(result.status) &&
+  if (tracing == Tracing::NeverActed && WIFEXITED(result.status) &&
       WEXITSTATUS(result.status) == kTracingRefused)
     tracing = Tracing::Unavailable;
   return result;
 }
 
+// run_traced for a test: no result, and the test skipped or failed, where
+// nothing can be traced here or act never acted (for want of what_it_needs).
+void run_traced_in_test(const std::string &program, const ScratchDir &dir, RunOptions options,
+                        const std::function<bool(pid_t, const TracedCall &)> &act,
+                        const char *what_it_needs, std::optional<RunResult> &ran) {
+  Tracing tracing = Tracing::NeverActed;
+  RunResult result = run_traced(program, dir, std::move(options), act, tracing);
+  if (tracing == Tracing::Unavailable)
+    GTEST_SKIP() << "a child's system calls cannot be traced here";
+  ASSERT_EQ(tracing, Tracing::Acted) << what_it_needs << ": " << result.describe();
+  ran = result;
+}
+
+std::string canonical_path(const std::string &file) {
+  return std::filesystem::weakly_canonical(file).string();
+}
+
 TEST_P(EndOfInputTest, InAGrowingFile) {
-  if (const char *why = missing(Feature::TracedReads))
+  if (const char *why = missing(Feature::TracedSystemCalls))
     GTEST_SKIP() << why;
   const EndOfInputCase &c = GetParam();
   ScratchDir dir;
   dir.write(kInput, c.before_the_end);
-  Tracing tracing = Tracing::NeverAtTheEnd;
-  RunResult result = run_until_end_of_input_then_append(dir, c.after_the_end, tracing);
-  if (tracing == Tracing::Unavailable)
-    GTEST_SKIP() << "a child's system calls cannot be traced here";
-  ASSERT_EQ(tracing, Tracing::Appended)
-      << "the program never read at the end of its input: " << result.describe();
-  expect_end_of_file(c, result, dir);
+  const std::string input = canonical_path(dir.file(kInput));
+  RunOptions options;
+  options.in_child = ask_to_be_traced;
+  // At the read that meets the end, the input grows.
+  auto append_at_the_end = [&](pid_t, const TracedCall &call) {
+    if (call.kind != FileCall::Read || call.file != input || call.result != 0)
+      return false;
+    std::ofstream(dir.file(kInput), std::ios::binary | std::ios::app) << c.after_the_end;
+    return true;
+  };
+  std::optional<RunResult> ran;
+  run_traced_in_test(programs().powers, dir, options, append_at_the_end,
+                     "the program never read at the end of its input", ran);
+  if (ran)
+    expect_end_of_file(c, *ran, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -637,8 +699,15 @@ struct SignalCase {
   const char *what;
   int signal;
   std::string report;
-  Ending ending;
+  Ending ending; // Other: the signal's own default end
+  int times = 1; // sent one after the other
 };
+
+// In the child: a signal's default end dumps no core.
+void no_core_dump() {
+  rlimit none = {0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+}
 
 void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.what; }
 
@@ -651,11 +720,18 @@ TEST_P(SignalWhileWritingTest, EndsAsTheSignalSaysWithWholeRecords) {
     GTEST_SKIP() << why;
   ScratchDir dir;
   write_numbered_pairs(dir, kManyPairs);
-  RunningProgram running(programs().powers, dir.path());
+  RunOptions options;
+  options.in_child = no_core_dump;
+  RunningProgram running(programs().powers, dir.path(), options);
   ASSERT_TRUE(wait_for_output(dir));
-  ASSERT_EQ(kill(running.pid(), c.signal), 0);
+  for (int i = 0; i < c.times; ++i)
+    ASSERT_EQ(kill(running.pid(), c.signal), 0);
   RunResult result = running.wait();
   EXPECT_EQ(result.ending, c.ending) << result.describe();
+  if (c.ending == Ending::Other) {
+    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == c.signal)
+        << result.describe();
+  }
   EXPECT_EQ(result.standard_error, c.report);
   const int written = count_numbered_records(dir.file(kOutput));
   EXPECT_GT(written, 0);
@@ -665,12 +741,19 @@ TEST_P(SignalWhileWritingTest, EndsAsTheSignalSaysWithWholeRecords) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, SignalWhileWritingTest,
     testing::Values(SignalCase{"interrupt", SIGINT, "Interrupt\n", Ending::ExitOne},
+                    // The second finds the handler still there, however soon
+                    // it comes.
+                    SignalCase{"two interrupts", SIGINT, "Interrupt\n", Ending::ExitOne, 2},
                     SignalCase{"termination request", SIGTERM, "Killed\n", Ending::ExitOne},
                     // These end through abort, and abort's own signal must
                     // not report a second time.
                     SignalCase{"abort signal", SIGABRT, "IOT Trap\n", Ending::Abnormal},
                     SignalCase{"floating-point exception", SIGFPE, "Floating Exception\n",
-                               Ending::Abnormal}));
+                               Ending::Abnormal},
+                    // Unreported, these end the run as they would any process.
+                    SignalCase{"hang-up", SIGHUP, "", Ending::Other},
+                    SignalCase{"quit", SIGQUIT, "", Ending::Other},
+                    SignalCase{"user signal", SIGUSR1, "", Ending::Other}));
 
 // The interrupt's report cannot be written either: the run still exits 1.
 TEST(UnwritableReportTest, InterruptStillExitsWithStatusOne) {
@@ -688,21 +771,255 @@ TEST(UnwritableReportTest, InterruptStillExitsWithStatusOne) {
   EXPECT_GT(count_numbered_records(dir.file(kOutput)), 0);
 }
 
-TEST(IgnoredInterruptTest, StaysIgnored) {
-  if (const char *why = missing(Feature::InheritedIgnoredInterrupt))
+class IgnoredSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(IgnoredSignalTest, StaysIgnored) {
+  const int signal = GetParam();
+  if (const char *why = missing(signal == SIGINT ? Feature::InheritedIgnoredInterrupt
+                                                 : Feature::SignalsOtherThanInterrupt))
     GTEST_SKIP() << why;
   ScratchDir dir;
   write_numbered_pairs(dir, kManyPairs);
   RunOptions options;
-  options.in_child = [] { std::signal(SIGINT, SIG_IGN); };
+  options.in_child = [signal] { std::signal(signal, SIG_IGN); };
   RunningProgram running(programs().powers, dir.path(), options);
   ASSERT_TRUE(wait_for_output(dir));
-  ASSERT_EQ(kill(running.pid(), SIGINT), 0);
+  ASSERT_EQ(kill(running.pid(), signal), 0);
   RunResult result = running.wait();
   EXPECT_EQ(result.ending, Ending::Success) << result.describe();
   EXPECT_EQ(result.standard_error, "");
   EXPECT_EQ(count_numbered_records(dir.file(kOutput)), kManyPairs);
 }
+
+// An interrupt, and a hang-up as nohup leaves it.
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignalTest, testing::Values(SIGINT, SIGHUP));
+
+// A signal just as a write has put out part of a record, or as the next
+// write fails: under a file-size limit, the third record of four is cut
+// after its third byte. Each signal must leave the two whole records.
+
+enum class Strike { AtTheShortWrite, AtTheNextWrite };
+
+struct StrikeCase {
+  const char *what;
+  int signal;
+  Strike strike;
+};
+
+void PrintTo(const StrikeCase &c, std::ostream *out) { *out << c.what; }
+
+// How the signal ends a run: the run-time reports an interrupt and a
+// termination request and exits 1; any other signal ends the run as it
+// would end any process, unreported.
+void expect_ended_by(int signal, const RunResult &result) {
+  if (signal == SIGINT || signal == SIGTERM) {
+    EXPECT_EQ(result.ending, Ending::ExitOne) << result.describe();
+    EXPECT_EQ(result.standard_error, signal == SIGINT ? "Interrupt\n" : "Killed\n");
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal)
+        << result.describe();
+    EXPECT_EQ(result.standard_error, "");
+  }
+}
+
+class SignalAtAShortWriteTest : public testing::TestWithParam<StrikeCase> {};
+
+TEST_P(SignalAtAShortWriteTest, LeavesTheWholeRecords) {
+  const StrikeCase &c = GetParam();
+  for (Feature needed : {Feature::FileSizeLimit, Feature::TracedSystemCalls})
+    if (const char *why = missing(needed))
+      GTEST_SKIP() << why;
+  if (const char *why = missing(Feature::SignalsOtherThanInterrupt);
+      why != nullptr && c.signal != SIGINT)
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  dir.write(kInput, kFourPairs);
+  const std::string kept = records("  8.\n  16.\n");
+  const std::string output = canonical_path(dir.file(kOutput));
+  RunOptions options;
+  options.error_through_pipe = true;
+  const rlim_t limit = kept.size() + 3;
+  options.in_child = [limit] {
+    limit_file_size(limit);
+    no_core_dump();
+    ask_to_be_traced();
+  };
+  bool cut = false;
+  auto strike = [&](pid_t pid, const TracedCall &call) {
+    if (call.kind != FileCall::Write || call.file != output)
+      return false;
+    const bool short_write =
+        call.result >= 0 && static_cast<std::uint64_t>(call.result) < call.length;
+    if (c.strike == Strike::AtTheShortWrite ? !short_write : !cut) {
+      cut = cut || short_write;
+      return false;
+    }
+    kill(pid, c.signal);
+    return true;
+  };
+  std::optional<RunResult> ran;
+  run_traced_in_test(programs().powers, dir, options, strike, "no short write to the output", ran);
+  if (!ran)
+    return;
+  expect_ended_by(c.signal, *ran);
+  EXPECT_EQ(dir.read(kOutput), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalAtAShortWriteTest,
+    testing::Values(StrikeCase{"interrupt at the short write", SIGINT, Strike::AtTheShortWrite},
+                    StrikeCase{"interrupt at the next write", SIGINT, Strike::AtTheNextWrite},
+                    StrikeCase{"termination at the short write", SIGTERM, Strike::AtTheShortWrite},
+                    StrikeCase{"termination at the next write", SIGTERM, Strike::AtTheNextWrite},
+                    StrikeCase{"hang-up at the short write", SIGHUP, Strike::AtTheShortWrite},
+                    StrikeCase{"hang-up at the next write", SIGHUP, Strike::AtTheNextWrite}));
+
+// factorials started with standard error closed, and stopped by SIGTERM
+// as the write of its fifth record returns: the report has nowhere to go,
+// and must not go into the file, which a file opened in standard error's
+// place would be. The WRITE under way is taken back whole.
+TEST(ClosedStandardStreamsTest, TerminationReportStaysOutOfFactorialsFile) {
+  for (Feature needed : {Feature::ClosedStandardStreams, Feature::TracedSystemCalls,
+                         Feature::SignalsOtherThanInterrupt})
+    if (const char *why = missing(needed))
+      GTEST_SKIP() << why;
+  ScratchDir dir;
+  const std::string output = canonical_path(dir.file(output_of(Program::Factorials)));
+  RunOptions options;
+  options.in_child = [] {
+    close(2);
+    ask_to_be_traced();
+  };
+  int writes = 0;
+  auto strike_at_the_fifth = [&](pid_t pid, const TracedCall &call) {
+    if (call.kind != FileCall::Write || call.file != output || ++writes < 5)
+      return false;
+    kill(pid, SIGTERM);
+    return true;
+  };
+  std::optional<RunResult> ran;
+  run_traced_in_test(programs().factorials, dir, options, strike_at_the_fifth,
+                     "fewer than five writes", ran);
+  if (!ran)
+    return;
+  EXPECT_EQ(ran->ending, Ending::ExitOne) << ran->describe();
+  EXPECT_EQ(dir.read(output_of(Program::Factorials)), records(" 1\n 1\n 2\n 6\n 24\n"));
+}
+
+// ---------------------------------------------------------------------------
+// Calls that fail as a failing disk or file system makes them, by a library
+// preloaded into the program.
+
+struct InjectedFaultCase {
+  const char *what;
+  Program program;
+  std::string input; // powers only
+  std::string plan;  // see fault_injection.cpp
+  Ending ending;
+  std::string report; // whole
+  std::string output; // records, "\n" ending each
+};
+
+void PrintTo(const InjectedFaultCase &c, std::ostream *out) { *out << c.what; }
+
+class InjectedFaultTest : public testing::TestWithParam<InjectedFaultCase> {};
+
+TEST_P(InjectedFaultTest, IsReportedWithWholeRecords) {
+  if (const char *why = missing(Feature::InjectedFaults))
+    GTEST_SKIP() << why;
+  const InjectedFaultCase &c = GetParam();
+  ScratchDir dir;
+  if (c.program == Program::Powers)
+    dir.write(kInput, c.input);
+  RunOptions options;
+  options.in_child = [plan = c.plan] { testing_support::inject_faults(plan); };
+  RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
+  EXPECT_EQ(result.ending, c.ending) << result.describe();
+  EXPECT_EQ(result.standard_error, c.report);
+  EXPECT_EQ(dir.read(output_of(c.program)), records(c.output));
+}
+
+// The report of a failure while unit 1, the input, is read, or after it.
+std::string input_report(const std::string &first_line, const char *lately) {
+  return first_line + "\n" + apparent_state(testing_support::kPowersInput) +
+         "last format: list io\nlately " + lately + " sequential formatted external IO\n";
+}
+
+const std::string kFourPowers = "  8.\n  16.\n  32.\n  64.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, InjectedFaultTest,
+    testing::Values(
+        InjectedFaultCase{"writes that take two bytes at a time", Program::Powers, kFourPairs,
+                          "write:PotenciasSaida.txt:pieces=2", Ending::Success, "", kFourPowers},
+        // A file system that takes nothing and says nothing: the loop
+        // must not spin.
+        InjectedFaultCase{"a write that takes nothing", Program::Powers, kFourPairs,
+                          "write:PotenciasSaida.txt:zero@3", Ending::Abnormal,
+                          write_report(Program::Powers, "Input/output error", 2), "  8.\n  16.\n"},
+        InjectedFaultCase{"part of a record, then nothing", Program::Factorials, "",
+                          "write:Fatorial.txt:pieces=1@3 write:Fatorial.txt:zero@4",
+                          Ending::Abnormal,
+                          write_report(Program::Factorials, "Input/output error", 2), " 1\n 1\n"},
+        // The part of the third record stays, and the report says why.
+        InjectedFaultCase{
+            "a cut-back that fails", Program::Powers, kFourPairs,
+            "write:PotenciasSaida.txt:pieces=3@3 write:PotenciasSaida.txt:fail=ENOSPC@4 "
+            "ftruncate:PotenciasSaida.txt:fail=EIO",
+            Ending::Abnormal,
+            "write end: No space left on device\ntake back: Input/output error\n" +
+                apparent_state(testing_support::kPowersOutput) +
+                "last format: list io\nlately writing sequential formatted external IO\n" +
+                testing_support::records_line(testing_support::kPowersOutput, 2),
+            "  8.\n  16.\n  3"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, InjectedFaultTest,
+    testing::Values(
+        InjectedFaultCase{"the input a byte at a time", Program::Powers,
+                          "3\n2 3\n-2.5e-1 -1\n1.5 2\n", "read:PotenciasEntrada.txt:pieces=1",
+                          Ending::Success, "", "  8.\n -4.\n  2.25\n"},
+        InjectedFaultCase{"the first read fails", Program::Powers, "1\n2 3\n",
+                          "read:PotenciasEntrada.txt:fail=EIO", Ending::Abnormal,
+                          input_report("list in: Input/output error", "reading") +
+                              "PotenciasEntrada.txt:1: read 1 could read no further after 0 "
+                              "items; no byte could be read\n",
+                          ""},
+        InjectedFaultCase{"a read fails inside a value", Program::Powers, "2\n2 3\n45 5\n",
+                          "read:PotenciasEntrada.txt:pieces=8 read:PotenciasEntrada.txt:fail=EIO@2",
+                          Ending::Abnormal,
+                          input_report("list in: Input/output error", "reading") +
+                              "PotenciasEntrada.txt:3: read 3 could read no further after 1 item\n",
+                          "  8.\n"},
+        // The failure comes as the rest of the record is skipped, after
+        // the last pair: it must not pass for the end of the input.
+        InjectedFaultCase{
+            "a read fails at a READ's end", Program::Powers, "1\n2 3 xxxxxxxxxxxxxxxx\n",
+            "read:PotenciasEntrada.txt:pieces=8 read:PotenciasEntrada.txt:fail=EIO@2",
+            Ending::Abnormal,
+            input_report("read end: Input/output error", "reading") +
+                "PotenciasEntrada.txt:2: read 2 could read no further after 2 items\n",
+            ""},
+        // fstat only tells a directory; the reads say whether the file
+        // can be read.
+        InjectedFaultCase{"fstat fails on the input", Program::Powers, "1\n2 3\n",
+                          "fstat:PotenciasEntrada.txt:fail=EIO", Ending::Success, "", "  8.\n"}));
+
+// The way NFS and disk quotas report a write that failed late.
+INSTANTIATE_TEST_SUITE_P(
+    Closes, InjectedFaultTest,
+    testing::Values(
+        InjectedFaultCase{"close of the output fails", Program::Powers, kFourPairs,
+                          "close:PotenciasSaida.txt:fail=EIO", Ending::Abnormal,
+                          "close: Input/output error\n" +
+                              apparent_state(testing_support::kPowersOutput) +
+                              "last format: list io\n"
+                              "lately writing sequential formatted external IO\n" +
+                              testing_support::records_line(testing_support::kPowersOutput, 4),
+                          kFourPowers},
+        InjectedFaultCase{"close of the input fails", Program::Powers, kFourPairs,
+                          "close:PotenciasEntrada.txt:fail=EIO", Ending::Abnormal,
+                          input_report("close: Input/output error", "writing"), kFourPowers}));
 
 // An input huge in one dimension is read in the memory of a small one.
 struct HugeInputCase {

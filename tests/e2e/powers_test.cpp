@@ -87,6 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         PowersCase{"a slash before the first pair", "1\n/\n", "  1.\n", Ending::Success, ""},
         PowersCase{"CR LF input", "2\r\n2.5 2\r\n3 2\r\n", "  6.25\n  9.\n", Ending::Success, ""},
         PowersCase{"no line end at the last line", "1\n2 3", "  8.\n", Ending::Success, ""},
+        // The buffer holds 64 KiB: the last value is all that the second
+        // read brings, and must be read from it alone, not joined to what
+        // the first left behind it.
+        PowersCase{"a last value after the buffer is refilled",
+                   "1 99\n" + std::string((64 << 10) - 5, '\n') + "2 3", "  8.\n", Ending::Success,
+                   ""},
         PowersCase{"32-bit limits still read", "2\n1 2147483647\n-1 -2147483648\n", "  1.\n  1.\n",
                    Ending::Success, ""}));
 
@@ -119,19 +125,26 @@ TEST(PowersFilesTest, MissingInputCreatesNoOutput) {
   ScratchDir dir;
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal);
-  EXPECT_EQ(result.standard_error, "open: No such file or directory\n"
-                                   "apparent state: unit 1 named PotenciasEntrada.txt\n");
+  EXPECT_EQ(result.standard_error,
+            "open: No such file or directory\n"
+            "apparent state: unit 1 named PotenciasEntrada.txt\n" +
+                testing_support::open_failure_line(dir.path(), testing_support::kPowersInput,
+                                                   testing_support::OpenFailure::Reading));
   EXPECT_FALSE(dir.read(kOutput));
 }
 
-TEST(PowersFilesTest, ReportAfterAReadNamesTheTransfer) {
+// The lines every report has, then where the fault is.
+TEST(PowersFilesTest, ReportAfterAReadNamesTheTransferAndTheFault) {
   ScratchDir dir;
   dir.write(kInput, "1\nx 1\n");
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.standard_error, "invalid number: incomprehensible list input\n"
                                    "apparent state: unit 1 named PotenciasEntrada.txt\n"
                                    "last format: list io\n"
-                                   "lately reading sequential formatted external IO\n");
+                                   "lately reading sequential formatted external IO\n"
+                                   "PotenciasEntrada.txt:2:1: read 2, item 1: \"x\" is not a number\n"
+                                   " 2 | x 1\n"
+                                   "   | ^\n");
 }
 
 TEST(PowersFilesTest, ReadOnlyInputIsEnough) {

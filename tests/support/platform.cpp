@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -133,7 +134,18 @@ bool is_abnormal_end(int status, Platform platform) {
 
 bool input_ends_at_ctrl_z() { return windows(); }
 
+std::string full_path(const std::string &directory, const std::string &name) {
+  std::string path = directory + "/" + name;
+  if (!windows())
+    return path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
 const char *missing(Feature feature) {
+  if (feature == Feature::InjectedFaults && !windows() && programs().fault_library.empty())
+    return "no library to preload into the programs: the sanitizers' run-time must be the first "
+           "library a program loads, so their builds have none";
   if (!windows())
     return nullptr;
   switch (feature) {
@@ -155,8 +167,13 @@ const char *missing(Feature feature) {
            "file";
   case Feature::TerminalAsInput:
     return "under Wine, a program whose input file is a terminal hangs";
-  case Feature::TracedReads:
+  case Feature::FifoAsInput:
+    return "Windows has no named pipes in the file system";
+  case Feature::TracedSystemCalls:
     return "under Wine, the process the test starts and traces shows no read of the input";
+  case Feature::InjectedFaults:
+    return "a Windows program makes its calls through the Windows API, and Wine preloads no "
+           "library into it";
   }
   return nullptr;
 }

@@ -33,6 +33,10 @@ std::string posix_records(const std::string &output);
 // it fails a comparison.
 std::string report_lines(const std::string &text, Platform platform);
 
+// A file in directory by its full path, as the programs' reports spell it:
+// on Windows the Wine drive of the root and backslashes.
+std::string full_path(const std::string &directory, const std::string &name);
+
 // Whether a status from waitpid is the platform's abnormal end: SIGABRT on
 // POSIX, exit status 3 (what abort gives) on Windows.
 bool is_abnormal_end(int status, Platform platform);
@@ -59,9 +63,13 @@ enum class Feature {
   PipeSignal,
   // A terminal may be the input file, read a line at a time.
   TerminalAsInput,
-  // The program's reads of its input are system calls of the process the
-  // test starts, which the test can trace.
-  TracedReads,
+  // A named pipe may be the input file.
+  FifoAsInput,
+  // The program's reads and writes of its files are system calls of the
+  // process the test starts, which the test can trace.
+  TracedSystemCalls,
+  // A library preloaded into the program can make its calls fail.
+  InjectedFaults,
 };
 
 // Null when the programs under test have the feature; else why not, for

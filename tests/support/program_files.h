@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform.h"
+
 namespace testing_support {
 
 struct ProgramFile {
@@ -19,6 +21,23 @@ inline constexpr ProgramFile kFactorialsOutput{"Fatorial.txt", 1};
 // The report's line for a failure while the file's unit is in use.
 inline std::string apparent_state(const ProgramFile &file) {
   return "apparent state: unit " + std::to_string(file.unit) + " named " + file.name + "\n";
+}
+
+// The report's line after a failed OPEN of file in directory.
+enum class OpenFailure { Reading, Creating, InTheWay };
+inline std::string open_failure_line(const std::string &directory, const ProgramFile &file,
+                                     OpenFailure failure) {
+  const char *why = failure == OpenFailure::Reading    ? "cannot open it for reading"
+                    : failure == OpenFailure::Creating ? "cannot create it"
+                                                       : "an earlier output is in the way: move or "
+                                                         "remove it, then run again";
+  return full_path(directory, file.name) + ": " + why + "\n";
+}
+
+// The report's line after a failed WRITE or close of file.
+inline std::string records_line(const ProgramFile &file, int records) {
+  return std::string(file.name) + ": " + std::to_string(records) +
+         (records == 1 ? " whole record" : " whole records") + " written before the failure\n";
 }
 
 } // namespace testing_support

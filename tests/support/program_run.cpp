@@ -175,6 +175,8 @@ void parse_program_arguments(int argc, char **argv) {
       the_programs.factorials_reference = std::filesystem::absolute(*path).string();
     else if (auto path = value("--powers-native="))
       the_programs.powers_native = std::filesystem::absolute(*path).string();
+    else if (auto path = value("--fault-library="))
+      the_programs.fault_library = std::filesystem::absolute(*path).string();
     else if (auto word = value("--launcher="))
       the_programs.launcher.push_back(*word);
     else if (auto platform = value("--platform=")) {
@@ -194,6 +196,16 @@ RunResult run_program(const std::string &program, const std::string &directory,
                       const RunOptions &options) {
   RunningProgram running(program, directory, options);
   return running.wait();
+}
+
+void inject_faults(const std::string &plan) {
+  ::setenv("INJECTED_FAULTS", plan.c_str(), 1);
+  // qemu would preload the library into itself too; it hands this on to the
+  // program alone.
+  if (the_programs.platform == Platform::Qemu)
+    ::setenv("QEMU_SET_ENV", ("LD_PRELOAD=" + the_programs.fault_library).c_str(), 1);
+  else
+    ::setenv("LD_PRELOAD", the_programs.fault_library.c_str(), 1);
 }
 
 RunningProgram::RunningProgram(const std::string &program, const std::string &directory,

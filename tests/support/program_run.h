@@ -59,7 +59,7 @@ struct RunOptions {
 
 // The programs under test and how to start them: set by the test main from
 // its command line (--powers=PATH --factorials=PATH [--launcher=CMD]...
-// [--platform=qemu|windows]), and for the conformance test the same sources
+// [--platform=qemu|windows] [--fault-library=PATH]), and for the conformance test the same sources
 // built against the system's libf2c (--powers-reference=PATH
 // --factorials-reference=PATH) and, for a cross build, the native build's
 // powers (--powers-native=PATH).
@@ -73,12 +73,19 @@ struct Programs {
   // powers run natively.
   std::vector<std::string> launcher; // e.g. an emulator
   Platform platform = Platform::Posix;
+  // A library that makes chosen calls of the programs under test fail
+  // (fault_injection.cpp); empty: none they can load.
+  std::string fault_library;
 };
 const Programs &programs();
 void parse_program_arguments(int argc, char **argv);
 
 RunResult run_program(const std::string &program, const std::string &directory,
                       const RunOptions &options = {});
+
+// In the child: preloads the fault library into the program under test,
+// with the faults that plan names (see fault_injection.cpp).
+void inject_faults(const std::string &plan);
 
 // Started in the background, for tests that signal it while it runs.
 class RunningProgram {

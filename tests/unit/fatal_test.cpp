@@ -13,7 +13,8 @@
 
 namespace {
 
-using testing_support::Crash;
+using testing_support::End;
+using testing_support::Outcome;
 
 class FatalTest : public testing::Test {
 protected:
@@ -41,15 +42,13 @@ TEST_F(FatalTest, ReportNamesTheUnitAndClosesItsFile) {
   int fd = rt::unit_at(3)->fd;
   cilist write = {0, 3, 0, nullptr, 0};
   s_wsle(&write);
-  try {
-    rt::fatal("write end", "No space left on device");
-    FAIL() << "fatal returned";
-  } catch (const Crash &crash) {
-    EXPECT_EQ(crash.report, "write end: No space left on device\n"
+  const Outcome outcome =
+      in_process_.run([] { rt::fatal("write end", "No space left on device"); });
+  ASSERT_EQ(outcome.end, End::Crashed);
+  EXPECT_EQ(outcome.report, "write end: No space left on device\n"
                             "apparent state: unit 3 named out.txt\n"
                             "last format: list io\n"
                             "lately writing sequential formatted external IO\n");
-  }
   EXPECT_FALSE(rt::unit_at(3)->connected);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "descriptor still open";
 }
@@ -58,13 +57,40 @@ TEST_F(FatalTest, OpenFailureReportsNoTransfer) {
   char name[] = "missing.txt";
   char status[] = "OLD";
   olist open = {0, 1, name, 11, status, nullptr, nullptr, 0, nullptr};
-  try {
+  const Outcome outcome = in_process_.run([&open] { f_open(&open); });
+  ASSERT_EQ(outcome.end, End::Crashed);
+  EXPECT_EQ(outcome.report, "open: No such file or directory\n"
+                            "apparent state: unit 1 named missing.txt\n" +
+                                directory_ + "/missing.txt: cannot open it for reading\n");
+}
+
+// A close that fails says how many whole records the file holds: here its
+// descriptor was closed behind the run-time's back after two WRITEs.
+TEST_F(FatalTest, FailedCloseCountsTheWholeRecords) {
+  char name[] = "out.txt";
+  char status[] = "NEW";
+  olist open = {0, 3, name, 7, status, nullptr, nullptr, 0, nullptr};
+  cilist write = {0, 3, 0, nullptr, 0};
+  ftnint type = TYINT;
+  ftnint count = 1;
+  integer value = 7;
+  cllist close_unit = {0, 3, nullptr};
+  const Outcome outcome = in_process_.run([&] {
     f_open(&open);
-    FAIL() << "f_open returned";
-  } catch (const Crash &crash) {
-    EXPECT_EQ(crash.report, "open: No such file or directory\n"
-                            "apparent state: unit 1 named missing.txt\n");
-  }
+    for (int record = 0; record < 2; ++record) {
+      s_wsle(&write);
+      do_lio(&type, &count, reinterpret_cast<char *>(&value), sizeof value);
+      e_wsle();
+    }
+    close(rt::unit_at(3)->fd);
+    f_clos(&close_unit);
+  });
+  ASSERT_EQ(outcome.end, End::Crashed);
+  EXPECT_EQ(outcome.report, "close: Bad file descriptor\n"
+                            "apparent state: unit 3 named out.txt\n"
+                            "last format: list io\n"
+                            "lately writing sequential formatted external IO\n"
+                            "out.txt: 2 whole records written before the failure\n");
 }
 
 // A failure while the first one closes the files aborts at once, even with

@@ -101,9 +101,13 @@ TEST(RecordTextTest, StartsANewLineWhenAnItemWouldPassColumn80) {
   rt::RecordText record;
   record.clear();
   std::string item = real_text(0.333333343f); // 13 positions
-  for (int i = 0; i < 7; ++i)
+  for (int i = 0; i < 7; ++i) {
     record.add_item(rt::format_real(0.333333343f, record.item_slot()));
+    // A signal's handler keeps a WRITE's text only once it has ended.
+    EXPECT_FALSE(record.ended()) << "after item " << i + 1;
+  }
   record.end_record();
+  EXPECT_TRUE(record.ended());
   std::string text(record.text(), record.length());
   std::string six;
   for (int i = 0; i < 6; ++i)

@@ -1,0 +1,28 @@
+// Where in its input a READ failed, in the form editors jump to: found at
+// the failure, from the input read again, so that reading counts nothing.
+#ifndef RUNTIME_INPUT_FAULT_H
+#define RUNTIME_INPUT_FAULT_H
+
+#include <cstdint>
+
+#include "fatal.h"
+#include "input_stream.h"
+#include "list_tokenizer.h"
+
+namespace rt {
+
+struct InputFault {
+  const InputStream *input;
+  const char *file_name; // as it was opened
+  ListError error;
+  long long read_number;     // READs begun on the unit; the first is 1
+  std::uint32_t item_number; // items of the READ begun, the failed one included
+  bool in_item;              // failed in an item, not at the READ's start or end
+};
+
+// The report's lines for fault, which must outlive the report.
+ReportDetail input_fault_detail(const InputFault &fault);
+
+} // namespace rt
+
+#endif

@@ -1,0 +1,231 @@
+// Where a report says a READ failed: the input's name, line and column,
+// the value, its line with a caret, or the line where the input ended and
+// where that READ began. Each case knows its fault's place.
+#include <algorithm>
+#include <climits>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "program_files.h"
+#include "program_run.h"
+
+namespace {
+
+using testing_support::Ending;
+using testing_support::programs;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+constexpr const char *kInput = testing_support::kPowersInput.name;
+
+// The run-time's input buffer, whose refills a case crosses.
+constexpr std::size_t kBuffer = 64 * 1024;
+
+struct LocationCase {
+  const char *what;
+  std::string input;
+  std::string location; // the report's lines after the "lately" line
+};
+
+void PrintTo(const LocationCase &c, std::ostream *out) { *out << c.what; }
+
+class FaultLocationTest : public testing::TestWithParam<LocationCase> {};
+
+std::string after_the_lately_line(const std::string &report) {
+  const std::size_t lately = report.find("\nlately ");
+  if (lately == std::string::npos)
+    return "no \"lately\" line in: " + report;
+  return report.substr(report.find('\n', lately + 1) + 1);
+}
+
+void expect_location(const LocationCase &c) {
+  ScratchDir dir;
+  dir.write(kInput, c.input);
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(after_the_lately_line(result.standard_error), c.location);
+}
+
+TEST_P(FaultLocationTest, IsReportedAtItsLineAndColumn) { expect_location(GetParam()); }
+
+// "N | text" and the caret line under it, as the report shows a line.
+std::string shown(std::size_t line, const std::string &text, std::size_t caret) {
+  const std::string number = std::to_string(line);
+  return " " + number + " | " + text + "\n " + std::string(number.size(), ' ') + " | " +
+         std::string(caret, ' ') + "^\n";
+}
+
+// 1000 pairs with a typo in the exponent of line 50.
+std::string long_input_with_a_typo() {
+  std::string input = "1000\n";
+  for (int line = 2; line <= 1001; ++line)
+    input += line == 50 ? "3 2x\n" : "1.5 2\n";
+  return input;
+}
+
+// A pair line whose exponent starts after blanks that cross the first
+// refill, so that the value is far beyond the buffer's start.
+std::string line_longer_than_the_buffer() {
+  return "1\n2" + std::string(kBuffer + 100, ' ') + "x\n";
+}
+const std::string kBeforeTheValue = std::string(40, ' ');
+
+// Blank lines up to offset, where the value begins, on the line of that
+// number: at the buffer's size, the refill's first byte.
+std::string value_at_a_refill(std::size_t offset) {
+  std::string input = "1\n";
+  input += std::string(offset - input.size(), '\n');
+  return input + "2x 3\n";
+}
+
+const std::string kHundredLetters(100, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FaultLocationTest,
+    testing::Values(
+        LocationCase{"a typo deep in a long input", long_input_with_a_typo(),
+                     "PotenciasEntrada.txt:50:3: read 50, item 2: \"2x\" is not a number\n" +
+                         shown(50, "3 2x", 2)},
+        LocationCase{"after blank lines", "2\n\n\n2 3\n\n4 x\n",
+                     "PotenciasEntrada.txt:6:3: read 3, item 2: \"x\" is not a number\n" +
+                         shown(6, "4 x", 2)},
+        LocationCase{"in a pair split over lines", "2\n2\n3\n4\n5x\n",
+                     "PotenciasEntrada.txt:5:1: read 3, item 2: \"5x\" is not a number\n" +
+                         shown(5, "5x", 0)},
+        LocationCase{"after CR LF lines", "2\r\n2 3\r\n4 x\r\n",
+                     "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
+                         shown(3, "4 x", 2)},
+        LocationCase{"after tabs, which move to the next stop of 8", "1\n\t2\tx\n",
+                     "PotenciasEntrada.txt:2:17: read 2, item 2: \"x\" is not a number\n" +
+                         shown(2, "        2       x", 16)},
+        LocationCase{"a byte order mark", "\xEF\xBB\xBF" "1\n2 3\n",
+                     "PotenciasEntrada.txt:1:1: read 1, item 1: \"\\xEF\\xBB\\xBF1\" is not a "
+                     "number\n" +
+                         shown(1, "\\xEF\\xBB\\xBF1", 0)},
+        LocationCase{"a no-break space", "1\n2\xC2\xA0" "3\n",
+                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"2\\xC2\\xA03\" is not a number\n" +
+                         shown(2, "2\\xC2\\xA03", 0)},
+        LocationCase{"a Unicode minus after a value", "1\n2 \xE2\x88\x92" "3\n",
+                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"\\xE2\\x88\\x923\" is not a "
+                     "number\n" +
+                         shown(2, "2 \\xE2\\x88\\x923", 2)},
+        LocationCase{"a line longer than the input buffer", line_longer_than_the_buffer(),
+                     "PotenciasEntrada.txt:2:" + std::to_string(kBuffer + 102) +
+                         ": read 2, item 2: \"x\" is not a number\n" +
+                         shown(2, "..." + kBeforeTheValue + "x", 43)},
+        LocationCase{"a value at the first byte of a refill", value_at_a_refill(kBuffer),
+                     "PotenciasEntrada.txt:" + std::to_string(kBuffer) +
+                         ":1: read 2, item 1: \"2x\" is not a number\n" +
+                         shown(kBuffer, "2x 3", 0)},
+        LocationCase{"a value across a refill", value_at_a_refill(kBuffer - 1),
+                     "PotenciasEntrada.txt:" + std::to_string(kBuffer - 1) +
+                         ":1: read 2, item 1: \"2x\" is not a number\n" +
+                         shown(kBuffer - 1, "2x 3", 0)},
+        LocationCase{"a value and a line cut to their windows", "1\n" + kHundredLetters + "\n",
+                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"" + kHundredLetters.substr(0, 40) +
+                         "...\" is not a number\n" +
+                         shown(2, kHundredLetters.substr(0, 80) + "...", 0)},
+        LocationCase{"a non-integer exponent", "1\n2 1.5\n",
+                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"1.5\" is not an integer: it has "
+                     "a decimal point or an exponent letter\n" +
+                         shown(2, "2 1.5", 2)},
+        LocationCase{"an exponent beyond 32 bits", "2\n2 3\n2 2147483648\n",
+                     "PotenciasEntrada.txt:3:3: read 3, item 2: \"2147483648\" is outside the "
+                     "32-bit integer range\n" +
+                         shown(3, "2 2147483648", 2)},
+        LocationCase{"a copy beyond 32 bits", "1\n 2*1e10\n",
+                     "PotenciasEntrada.txt:2:2: read 2, item 2: \"2*1e10\" is outside the 32-bit "
+                     "integer range\n" +
+                         shown(2, " 2*1e10", 1)},
+        LocationCase{"a bad repeat factor", "1\n0*5 1\n",
+                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"0*5\" has a bad repeat factor: "
+                     "it must be an unsigned integer of 1 or more\n" +
+                         shown(2, "0*5 1", 0)},
+        LocationCase{"an exponent field without digits, at a line's end", "1\n1.5E\n",
+                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"1.5E\" has an exponent part "
+                     "without digits or beyond 99999999\n" +
+                         shown(2, "1.5E", 0)},
+        LocationCase{"a byte no editor shows, and a backslash", "1\n2 \x01\\\n",
+                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"\\x01\\x5C\" is not a number\n" +
+                         shown(2, "2 \\x01\\x5C", 2)}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FaultLocationTest,
+    testing::Values(
+        LocationCase{"a count larger than the pairs", "3\n2 3\n4 2\n",
+                     "PotenciasEntrada.txt:3: read 4 met the end of the input after 0 items; it "
+                     "began at the end, after line 3\n"},
+        LocationCase{"a missing exponent that pulls in the next line", "2\n2\n3 4\n",
+                     "PotenciasEntrada.txt:3: read 3 met the end of the input after 0 items; it "
+                     "began at the end, after line 3\n"},
+        LocationCase{"a READ that began on an earlier line", "2\n2 3\n4\n\n",
+                     "PotenciasEntrada.txt:4: read 3 met the end of the input after 1 item; it "
+                     "began on line 3\n"},
+        LocationCase{"the last line without its end", "2\n2 3",
+                     "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
+                     "began at the end, after line 2\n"},
+        LocationCase{"an empty input", "",
+                     "PotenciasEntrada.txt:1: read 1 met the end of the input after 0 items; the "
+                     "input is empty\n"},
+        LocationCase{"blank lines across a refill", "2\n2 3\n5" + std::string(kBuffer, '\n'),
+                     "PotenciasEntrada.txt:" + std::to_string(kBuffer + 2) +
+                         ": read 3 met the end of the input after 1 item; it began on line 3\n"}));
+
+// On Windows a Ctrl+Z ends the input; elsewhere it is a byte of a value.
+TEST(FaultLocationCtrlZTest, EndsTheInputOnlyOnWindows) {
+  const std::string input = "2\r\n2 3\r\n\x1a" "4 5\r\n";
+  expect_location(
+      testing_support::input_ends_at_ctrl_z()
+          ? LocationCase{"Ctrl+Z", input,
+                         "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; "
+                         "it began at the end, after line 2\n"}
+          : LocationCase{"Ctrl+Z", input,
+                         "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A4\" is not a number\n" +
+                             shown(3, "\\x1A4 5", 0)});
+}
+
+// A pipe cannot be read again: the report shows what the run-time's buffer
+// still holds, all of a small input, the value alone of a large one.
+TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
+  if (const char *why = testing_support::missing(testing_support::Feature::FifoAsInput))
+    GTEST_SKIP() << why;
+  struct Case {
+    std::string input;
+    std::string location;
+  };
+  // The value two bytes past a PIPE_BUF boundary.
+  const std::string blank_lines(kBuffer, '\n');
+  const Case cases[] = {
+      {"2\n2 3\n4 x\n",
+       "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" + shown(3, "4 x", 2)},
+      {"2\n" + blank_lines + "2 x\n", "PotenciasEntrada.txt: read 2, item 2: \"x\" is not a number\n"},
+  };
+  for (const Case &c : cases) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.file(kInput).c_str(), 0644), 0);
+    std::thread writer([&] {
+      const int fd = open(dir.file(kInput).c_str(), O_WRONLY);
+      if (fd < 0)
+        return;
+      // Writes of PIPE_BUF bytes reach the reader whole, so that its
+      // buffer never begins between the value and the blank before it. The
+      // program fails at the fault and closes the pipe: a write after it
+      // fails, which is all right.
+      for (std::size_t at = 0; at < c.input.size(); at += PIPE_BUF) {
+        const std::size_t part = std::min<std::size_t>(PIPE_BUF, c.input.size() - at);
+        if (write(fd, c.input.data() + at, part) != static_cast<ssize_t>(part))
+          break;
+      }
+      close(fd);
+    });
+    RunResult result = testing_support::run_program(programs().powers, dir.path());
+    writer.join();
+    EXPECT_EQ(after_the_lately_line(result.standard_error), c.location);
+  }
+}
+
+} // namespace

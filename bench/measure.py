@@ -20,11 +20,11 @@ import sys
 import tempfile
 
 LAUNCHER = None  # set from the command line in main
-WALL_OVER_FLOOR = 1.12  # target at the largest size
+WALL_OVER_FLOOR = 1.10  # target at the largest size
 STARTUP_PAIRS = 1000
 # Start-up targets: wall time of a run over the reference's, paired.
-STARTUP_TARGETS = {"factorials": 0.8, "powers": 1.0}
-INSTRUCTIONS_TARGET = 600  # user instructions a pair, marginal
+STARTUP_TARGETS = {"factorials": 0.85, "powers": 0.95}
+INSTRUCTIONS_TARGET = 400  # user instructions a pair, marginal
 INPUT_NAME = "PotenciasEntrada.txt"
 OUTPUT_NAME = "PotenciasSaida.txt"
 HERE = os.path.dirname(os.path.abspath(__file__))

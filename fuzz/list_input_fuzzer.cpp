@@ -2,7 +2,9 @@
 // program's own MAIN__, in process, on real files. The run must end in its
 // stop or in the fatal report, agree with the same READs over the bytes in
 // memory, down to where the report says the fault is, and leave exactly
-// the records of the pairs read.
+// the records of the pairs read. At each item read in memory, the
+// tokeniser's two paths must agree.
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,34 @@ struct Expected {
   std::string location;
 };
 
+// Wherever the tokeniser's short path takes a value, the general path, which
+// defines the grammar, must take the same value up to the same place; where
+// it declines, it must have taken nothing.
+void compare_paths(const rt::InputStream &input, rt::ItemType type) {
+  rt::InputStream plain_input = input;
+  rt::NumberText plain;
+  const bool taken = rt::ListTokenizer(plain_input).next_plain(plain, type);
+  if (!taken) {
+    if (plain_input.window() != input.window())
+      fail("the short path declined but moved", "");
+    return;
+  }
+  rt::InputStream general_input = input;
+  rt::ListItem item;
+  const rt::ListError error = rt::ListTokenizer(general_input).next(item, type);
+  if (error != rt::ListError::None || item.kind != rt::ListItem::Kind::Value || item.repeat != 1)
+    fail("the short path took what the general one does not", "");
+  if (general_input.window() != plain_input.window())
+    fail("the short path ended elsewhere", "");
+  std::int32_t plain_value = 0, general_value = 0;
+  if (type == rt::ItemType::Real
+          ? std::bit_cast<std::uint64_t>(rt::to_double(plain)) !=
+                std::bit_cast<std::uint64_t>(rt::to_double(item.number))
+          : !rt::cut_to_int32(plain, plain_value) ||
+                !rt::cut_to_int32(item.number, general_value) || plain_value != general_value)
+    fail("the short path read another value", "");
+}
+
 // The same READs over the bytes in memory. Every READ takes at least one
 // byte, so the passes are bounded by the input's size.
 Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
@@ -67,12 +97,8 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
       fail("a read failed in memory", step);
     const rt::FailureText text = rt::failure_text(error, step, 0);
     expected.report_line = std::string(text.context) + ": " + text.reason;
-    const rt::InputFault fault{&input,
-                               kPowersInput.name,
-                               error,
-                               reads,
-                               reader.item_number(),
-                               std::strcmp(step, "list in") == 0};
+    const rt::InputFault fault{&input, kPowersInput.name,    error,
+                               reads,  reader.item_number(), std::strcmp(step, "list in") == 0};
     const rt::ReportDetail detail = rt::input_fault_detail(fault);
     rt::ReportText lines;
     detail.add_lines(lines, detail.subject);
@@ -85,12 +111,19 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
   };
   std::int32_t count = 0, y = 0;
   float x = 0;
-  if (begin_failed() || failed(reader.read_integer(count), "list in") ||
-      failed(reader.end(), "read end"))
+  auto read_integer = [&](std::int32_t &item) {
+    compare_paths(input, rt::ItemType::Integer);
+    return reader.read_integer(item);
+  };
+  auto read_real = [&](float &item) {
+    compare_paths(input, rt::ItemType::Real);
+    return reader.read_real(item);
+  };
+  if (begin_failed() || failed(read_integer(count), "list in") || failed(reader.end(), "read end"))
     return expected;
   for (std::int32_t pass = 0; pass < count; ++pass) {
-    if (begin_failed() || failed(reader.read_real(x), "list in") ||
-        failed(reader.read_integer(y), "list in") || failed(reader.end(), "read end"))
+    if (begin_failed() || failed(read_real(x), "list in") || failed(read_integer(y), "list in") ||
+        failed(reader.end(), "read end"))
       return expected;
     expected.records += record_of(x, y);
   }

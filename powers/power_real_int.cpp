@@ -14,15 +14,11 @@ float power_real_int(float base, std::int32_t exponent) {
     return result;
   float b = base;
   // Unsigned arithmetic keeps the negation of INT32_MIN defined: its
-  // magnitude 2^31 is one squaring of b raised to 2^30.
+  // magnitude 2^31 is b squared 31 times, as any power of two is.
   std::uint32_t e = static_cast<std::uint32_t>(exponent);
   if (exponent < 0) {
     b = 1.0f / b;
     e = 0u - e;
-    if (e == 0x80000000u) {
-      e >>= 1;
-      b = b * b;
-    }
   }
   for (;;) {
     if (e & 1u)

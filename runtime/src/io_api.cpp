@@ -42,19 +42,29 @@ Transfer transfer;
   rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
-void begin_transfer(const cilist *control, bool reading) {
+// A unit that is not ready for the statement: it fails, or is a readable
+// unit's first READ. Out of line, with the reports.
+[[gnu::noinline, gnu::cold]] void make_ready(rt::Unit *unit, bool reading) {
   const char *context = reading ? "read start" : "write start";
-  rt::ReportState &state = rt::report_state();
-  state.unit = control->ciunit;
-  state.transfer_begun = true;
-  state.reading = reading;
-  rt::Unit *unit = rt::unit_at(control->ciunit);
   if (unit == nullptr)
     rt::fatal(context, "illegal unit number");
   if (!unit->connected)
     rt::fatal(context, "unit not connected");
   if (reading ? !unit->readable : !unit->writable)
     rt::fatal(context, reading ? "unit not open for reading" : "unit not open for writing");
+  if (reading)
+    rt::ready_for_reading(*unit);
+}
+
+void begin_transfer(const cilist *control, bool reading) {
+  rt::ReportState &state = rt::report_state();
+  state.unit = control->ciunit;
+  state.transfer_begun = true;
+  state.reading = reading;
+  rt::Unit *unit = rt::unit_at(control->ciunit);
+  if (unit == nullptr || unit->ready != (reading ? rt::Unit::Ready::Read : rt::Unit::Ready::Write))
+      [[unlikely]]
+    make_ready(unit, reading);
   transfer.unit = unit;
   transfer.reading = reading;
 }
@@ -83,11 +93,11 @@ void begin_transfer(const cilist *control, bool reading) {
   record.clear();
 }
 
-// The reader, the tokeniser and the conversions all inlined here, one
-// function for each item type: 20 instructions a pair fewer than their
-// calls, and each saves only the registers that its type needs.
+// One function for each item type, with the reader's short path, the
+// tokeniser's and the conversion's inlined in it: each saves only the
+// registers that its type needs.
 template <typename Value, ListError (rt::ListReader::*read)(Value &)>
-[[gnu::flatten]] void read_item(char *address) {
+void read_item(char *address) {
   Value value;
   std::memcpy(&value, address, sizeof value);
   const ListError error = (transfer.reader.*read)(value);
@@ -96,14 +106,12 @@ template <typename Value, ListError (rt::ListReader::*read)(Value &)>
     fail_read(error, "list in", true);
 }
 
-// A WRITE longer than the record buffer: out of line, so that the rare
-// piece leaves the formatting that write_item inlines as it is.
-[[gnu::noinline, gnu::cold]] void write_out_piece() { write_out("list out", false); }
-
-void write_item(ftnint type, const char *address) {
+// Any item, at any point of the record: out of line, with the rare piece
+// of a WRITE longer than the record buffer.
+[[gnu::noinline]] void write_any_item(ftnint type, const char *address) {
   rt::RecordText &record = transfer.record;
   if (!record.has_room()) [[unlikely]]
-    write_out_piece();
+    write_out("list out", false);
   char *slot = record.item_slot();
   std::size_t length;
   if (type == TYINT) {
@@ -116,6 +124,17 @@ void write_item(ftnint type, const char *address) {
     length = rt::format_real(value, slot);
   }
   record.add_item(length);
+}
+
+// A real with room for it, the common item, takes a path of its own: with
+// the rest out of line, it needs no registers that a call must save.
+void write_item(ftnint type, const char *address) {
+  rt::RecordText &record = transfer.record;
+  if (type != TYREAL || !record.has_room()) [[unlikely]]
+    return write_any_item(type, address);
+  float value;
+  std::memcpy(&value, address, sizeof value);
+  record.add_item(rt::format_real(value, record.item_slot()));
 }
 
 } // namespace
@@ -156,7 +175,7 @@ integer f_clos(cllist *control) {
 integer s_rsle(cilist *control) {
   begin_transfer(control, true);
   ++transfer.unit->reads;
-  ListError error = transfer.reader.begin(rt::input_of(*transfer.unit));
+  ListError error = transfer.reader.begin(transfer.unit->input);
   if (error != ListError::None)
     fail_read(error, "read start", false);
   return 0;

@@ -30,6 +30,7 @@ FailureText failure_text(ListError error, const char *step, int read_error) {
 ListError ListReader::begin(InputStream &input) {
   input_ = &input;
   stopped_ = false;
+  plain_ = true;
   items_ = 0;
   copies_left_ = 0;
   return input.ended() ? ListError::EndOfFile : ListError::None;
@@ -37,7 +38,6 @@ ListError ListReader::begin(InputStream &input) {
 
 ListError ListReader::take(bool for_integer, bool &has_value) {
   has_value = false;
-  ++items_;
   if (stopped_) [[unlikely]]
     return ListError::None;
   if (copies_left_ == 0) {
@@ -49,29 +49,35 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
       return error;
     if (item_.kind == ListItem::Kind::Slash) [[unlikely]] {
       stopped_ = true;
+      plain_ = false;
       return ListError::None;
     }
     copies_left_ = item_.repeat;
   }
   --copies_left_;
+  plain_ = copies_left_ == 0;
   has_value = item_.kind == ListItem::Kind::Value;
   return ListError::None;
 }
 
-ListError ListReader::read_integer(std::int32_t &item) {
+// Out of line, with the tokeniser and the conversion inlined in it.
+[[gnu::noinline, gnu::flatten]] ListReader::Outcome<std::int32_t>
+ListReader::read_integer_in_general(std::int32_t item) {
   bool has_value;
-  ListError error = take(true, has_value);
+  const ListError error = take(true, has_value);
   if (error != ListError::None || !has_value)
-    return error;
-  return cut_to_int32(item_.number, item) ? ListError::None : ListError::IntegerOutOfRange;
+    return {error, item};
+  // Braces evaluate in order: the cut before the item is read back.
+  return {cut_to_int32(item_.number, item) ? ListError::None : ListError::IntegerOutOfRange, item};
 }
 
-ListError ListReader::read_real(float &item) {
+[[gnu::noinline, gnu::flatten]] ListReader::Outcome<float>
+ListReader::read_real_in_general(float item) {
   bool has_value;
-  ListError error = take(false, has_value);
+  const ListError error = take(false, has_value);
   if (error == ListError::None && has_value)
     item = static_cast<float>(to_double(item_.number));
-  return error;
+  return {error, item};
 }
 
 ListError ListReader::end() { return ListTokenizer(*input_).skip_rest_of_record(); }

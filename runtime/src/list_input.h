@@ -25,9 +25,34 @@ public:
   ListError begin(InputStream &input);
 
   // An item that receives nothing (null value, after a slash) keeps its
-  // value.
-  ListError read_integer(std::int32_t &item);
-  ListError read_real(float &item);
+  // value. The common shape takes the tokeniser's short path, inline in
+  // the statements; the rest a call to the general one, whose registers
+  // the short path then need not save.
+  ListError read_integer(std::int32_t &item) {
+    ++items_;
+    NumberText number;
+    if (takes_plain() && ListTokenizer(*input_).next_plain(number, ItemType::Integer)) [[likely]] {
+      // Nine digits at most, which the short path takes: in range.
+      const auto magnitude = static_cast<std::int32_t>(number.leading);
+      item = number.negative ? -magnitude : magnitude;
+      return ListError::None;
+    }
+    const Outcome<std::int32_t> outcome = read_integer_in_general(item);
+    item = outcome.value;
+    return outcome.error;
+  }
+  ListError read_real(float &item) {
+    ++items_;
+    NumberText number;
+    if (takes_plain() && ListTokenizer(*input_).next_plain(number, ItemType::Real)) [[likely]] {
+      // From its fields: the number stays in registers.
+      item = static_cast<float>(to_double(number.negative, number.leading, number.scale));
+      return ListError::None;
+    }
+    const Outcome<float> outcome = read_real_in_general(item);
+    item = outcome.value;
+    return outcome.error;
+  }
 
   // Drops the rest of the last record read.
   ListError end();
@@ -37,11 +62,24 @@ public:
   std::uint32_t item_number() const { return items_; }
 
 private:
+  // Whether the next item may take the short path: no slash has ended the
+  // READ, and no value has copies left. One flag, which the general path
+  // keeps, so that the short path tests one byte.
+  bool takes_plain() const { return plain_; }
+  // The general path, which takes any item. Values in and out rather than
+  // a reference, so that the short path's item stays in a register.
+  template <typename Value> struct Outcome {
+    ListError error;
+    Value value;
+  };
+  Outcome<std::int32_t> read_integer_in_general(std::int32_t item);
+  Outcome<float> read_real_in_general(float item);
   // Whether the next item receives a value; false for a null or a slash.
   ListError take(bool for_integer, bool &has_value);
 
   InputStream *input_ = nullptr;
   bool stopped_ = false; // a slash ended the READ
+  bool plain_ = true;
   std::uint32_t items_ = 0;
   std::uint32_t copies_left_ = 0;
   // The last value or null read, converted for each item it goes to.

@@ -20,11 +20,8 @@ template <typename Member> constexpr ByteSet byte_set(Member member) {
   return set;
 }
 
-// A carriage return belongs to no value, so that CR LF ends a record.
-constexpr bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-// E, e, D or d: the case bit set makes E and D the lower-case letters.
-bool is_exponent_letter(int c) { return (c | 0x20) == 'e' || (c | 0x20) == 'd'; }
+using namespace list_bytes;
+
 constexpr ByteSet ends_value =
     byte_set([](int c) { return is_blank(c) || c == '\n' || c == ',' || c == '/' || c == kEnd; });
 
@@ -248,7 +245,7 @@ ListError ListTokenizer::next(ListItem &item, ItemType type) {
   return error;
 }
 
-ListError ListTokenizer::skip_rest_of_record() {
+ListError ListTokenizer::skip_rest_of_record_in_general() {
   Scan scan(input_);
   int c;
   do

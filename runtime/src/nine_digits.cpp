@@ -39,164 +39,104 @@ constexpr Wide multiply(Wide value, std::uint64_t factor) {
   return product;
 }
 
-constexpr Wide add(Wide value, Wide addend) {
-  const std::uint64_t low = value.low + addend.low;
-  return {value.high + addend.high + (low < addend.low ? 1 : 0), low};
-}
-
 constexpr Wide subtract(Wide value, Wide subtrahend) {
   return {value.high - subtrahend.high - (value.low < subtrahend.low ? 1 : 0),
           value.low - subtrahend.low};
 }
 
-// For 0 <= shift < 128, where the result fits.
-constexpr Wide shift_left(std::uint64_t value, int shift) {
-  if (shift == 0)
-    return {0, value};
-  if (shift >= 64)
-    return {value << (shift - 64), 0};
-  return {value >> (64 - shift), value << shift};
-}
-
-// For 0 < shift < 128.
-constexpr std::uint64_t shift_right(Wide value, int shift) {
-  if (shift >= 64)
-    return value.high >> (shift - 64);
-  return (value.high << (64 - shift)) | (value.low >> shift);
-}
-
-// Whether any of the bits below bit count is set, for 0 <= count < 128.
-constexpr bool any_below(Wide value, int count) {
-  if (count >= 64)
-    return value.low != 0 || (value.high & ((std::uint64_t{1} << (count - 64)) - 1)) != 0;
-  return (value.low & ((std::uint64_t{1} << count) - 1)) != 0;
-}
-
-constexpr bool bit(Wide value, int index) {
-  return ((index >= 64 ? value.high >> (index - 64) : value.low >> index) & 1) != 0;
-}
-
 constexpr std::uint64_t kLowestNine = 100000000;
 constexpr std::uint64_t kLowestTen = 1000000000;
-// The smallest subnormal, 1.4E-45, takes the most: 10^53.
-constexpr int kMostScale = 53;
-// Up to 5^17, a power times a 24-bit significand fits in 64 bits; up to
-// 5^44, in 128 bits.
-constexpr int kMostWordScale = 17;
-constexpr int kMostNarrowScale = 44;
+constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 
-constexpr auto kPowersOfFive = [] {
+// The scales that round_to_nine_digits takes: from the largest float,
+// 3.4E+38, to the smallest subnormal, 1.4E-45.
+constexpr int kLeastScale = -30;
+constexpr int kMostScale = 53;
+
+// 10^scale as significand * 2^binary, the significand of 64 bits with its
+// top bit set, rounded down: exact up to 10^27, and otherwise short of
+// 10^scale by less than a part in 2^63.
+struct PowerOfTen {
+  std::uint64_t significand;
+  int binary;
+};
+
+constexpr auto kPowersOfTen = [] {
   struct Table {
-    Wide power[kMostScale + 1];
+    PowerOfTen power[kMostScale - kLeastScale + 1];
   } table{};
-  table.power[0] = {0, 1};
+  Wide five[kMostScale + 1]{{0, 1}};
   for (int i = 1; i <= kMostScale; ++i)
-    table.power[i] = multiply(table.power[i - 1], 5);
+    five[i] = multiply(five[i - 1], 5);
+  for (int scale = kLeastScale; scale <= kMostScale; ++scale) {
+    PowerOfTen &power = table.power[scale - kLeastScale];
+    if (scale >= 0) {
+      // 10^scale = 5^scale * 2^scale: the top 64 bits of the power of five.
+      const Wide exact = five[scale];
+      const int width =
+          exact.high != 0 ? 64 + std::bit_width(exact.high) : std::bit_width(exact.low);
+      power.significand = width <= 64 ? exact.low << (64 - width)
+                          : width == 64
+                              ? exact.low
+                              : (exact.high << (128 - width)) | (exact.low >> (width - 64));
+      power.binary = scale + width - 64;
+    } else {
+      // 10^scale = 2^scale / 5^-scale: 64 bits of the quotient by long
+      // division, from its first bit set.
+      const Wide divisor = five[-scale];
+      Wide rest{0, 1};
+      int taken = 0;
+      int position = 0;
+      while (taken < 64) {
+        rest = Wide{(rest.high << 1) | (rest.low >> 63), rest.low << 1};
+        ++position;
+        const bool one = rest >= divisor;
+        if (one)
+          rest = subtract(rest, divisor);
+        if (one || taken > 0) {
+          power.significand = (power.significand << 1) | (one ? 1 : 0);
+          ++taken;
+        }
+      }
+      power.binary = scale - position;
+    }
+  }
   return table;
 }();
 
-// What was cut off below the last digit kept, against half a unit of it.
-enum class Dropped { Nothing, BelowHalf, Half, AboveHalf };
-
-// rest against half of divisor, for rest < divisor.
-Dropped compare_with_half(Wide rest, Wide divisor) {
-  if (rest == Wide{0, 0})
-    return Dropped::Nothing;
-  const Wide twice{(rest.high << 1) | (rest.low >> 63), rest.low << 1};
-  return twice < divisor    ? Dropped::BelowHalf
-         : twice == divisor ? Dropped::Half
-                            : Dropped::AboveHalf;
-}
-
-// The bits of value below bit count, for 0 < count < 128, against half of
-// 2^count.
-Dropped dropped_below(Wide value, int count) {
-  const bool rest = any_below(value, count - 1);
-  if (!bit(value, count - 1))
-    return rest ? Dropped::BelowHalf : Dropped::Nothing;
-  return rest ? Dropped::AboveHalf : Dropped::Half;
-}
-
-struct Scaled {
-  std::uint64_t whole; // nine or ten digits
-  Dropped dropped;
-};
-
-// significand * 2^binary * 10^scale, for scale > 0.
-Scaled scale_up(std::uint64_t significand, int binary, int scale) {
-  const int shift = binary + scale;
-  if (scale <= kMostWordScale) {
-    // Most magnitudes need no more than one word, which spares the wide
-    // shifts.
-    const std::uint64_t product = significand * kPowersOfFive.power[scale].low;
-    if (shift >= 0)
-      return {product << shift, Dropped::Nothing};
-    return {product >> -shift, dropped_below(Wide{0, product}, -shift)};
+// The exponents of floats, from 1.4E-45 to 3.4E+38, and their text:
+// single precision needs two digits at most.
+constexpr int kLeastExponent = -45;
+constexpr int kMostExponent = 38;
+constexpr auto kExponentTexts = [] {
+  struct Table {
+    char text[kMostExponent - kLeastExponent + 1][4];
+  } table{};
+  for (int exponent = kLeastExponent; exponent <= kMostExponent; ++exponent) {
+    char *text = table.text[exponent - kLeastExponent];
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    text[0] = 'E';
+    text[1] = exponent < 0 ? '-' : '+';
+    text[2] = static_cast<char>('0' + magnitude / 10);
+    text[3] = static_cast<char>('0' + magnitude % 10);
   }
-  if (scale <= kMostNarrowScale) {
-    const Wide product = multiply(kPowersOfFive.power[scale], significand);
-    // Then the product is below 2^34.
-    if (shift >= 0)
-      return {product.low << shift, Dropped::Nothing};
-    return {shift_right(product, -shift), dropped_below(product, -shift)};
-  }
-  // The smallest magnitudes: a 192-bit product, of which more than the low
-  // 64 bits are always shifted out.
-  const Wide power = kPowersOfFive.power[scale];
-  const Wide low = multiply(power.low, significand);
-  const Wide high = add(multiply(power.high, significand), Wide{0, low.high});
-  const int high_shift = -shift - 64;
-  Dropped dropped = dropped_below(high, high_shift);
-  if (low.low != 0)
-    dropped = dropped == Dropped::Nothing || dropped == Dropped::BelowHalf ? Dropped::BelowHalf
-                                                                           : Dropped::AboveHalf;
-  return {shift_right(high, high_shift), dropped};
-}
+  return table;
+}();
 
-// significand * 2^binary / 10^-scale, for scale <= 0. The magnitude is
-// then at least 10^8, so its power of two covers the divisor's, leaving a
-// dividend below 2^98 and a divisor 5^-scale. A quotient in double is off
-// by one at most and is put right exactly: no 128-bit division, which
-// would need the compiler's support library.
-Scaled scale_down(std::uint64_t significand, int binary, int scale) {
-  const int shift = binary + scale;
-  const Wide divisor = kPowersOfFive.power[-scale];
-  const Wide whole = shift_left(significand, shift);
-  const double two_to_shift = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + shift) << 52);
-  const double approximate_divisor =
-      static_cast<double>(divisor.high) * 18446744073709551616.0 + static_cast<double>(divisor.low);
-  std::uint64_t quotient = static_cast<std::uint64_t>(static_cast<double>(significand) *
-                                                      two_to_shift / approximate_divisor);
-  Wide product = multiply(divisor, quotient);
-  if (product > whole) {
-    --quotient;
-    product = subtract(product, divisor);
-  } else if (subtract(whole, product) >= divisor) {
-    ++quotient;
-    product = add(product, divisor);
-  }
-  return {quotient, compare_with_half(subtract(whole, product), divisor)};
-}
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-void put_pair(char *out, std::uint32_t pair) { std::memcpy(out, kDigitPairs + 2 * pair, 2); }
-
-// The nine digits of value, 100000000 to 999999999: value / 10^8 as a
-// fixed-point fraction of 32 bits, from which each multiplication by 100
-// lifts the next two digits, with no division. The multiplier, one above
-// 2^57 / 10^8 rounded up, is exact for every nine-digit value.
-void put_nine_digits(std::uint32_t value, char *out) {
-  std::uint64_t fraction = (static_cast<std::uint64_t>(value) * 1441151882u) >> 25;
-  out[0] = static_cast<char>('0' + (fraction >> 32));
-  // Unrolled: the loop's own count and test cost as much as a pair.
-#pragma GCC unroll 4
-  for (int i = 1; i < 9; i += 2) {
-    fraction = (fraction & 0xffffffffu) * 100;
-    put_pair(out + i, static_cast<std::uint32_t>(fraction >> 32));
-  }
+// Eight decimal digits of value, below 10^8, one a byte of the result, the
+// first in the highest byte: split in halves, quarters and eighths, each
+// step on every lane of the word at once. A lane's quotient q of x by d
+// goes above its rest as x + q * (2^w - d), for lanes of w bits; each
+// quotient is a multiplication that is exact for the lane's range.
+std::uint64_t eight_digits(std::uint32_t value) {
+  const std::uint64_t high = value / 10000;
+  const std::uint64_t halves = value + high * ((std::uint64_t{1} << 32) - 10000);
+  // Lanes of 32 bits below 10^4: x / 100 = x * 5243 >> 19.
+  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007f0000007fu;
+  const std::uint64_t quarters = halves + hundreds * (0x10000 - 100);
+  // Lanes of 16 bits below 100: x / 10 = x * 103 >> 10.
+  const std::uint64_t tens = (quarters * 103 >> 10) & 0x000f000f000f000fu;
+  return quarters + tens * (0x100 - 10);
 }
 } // namespace
 
@@ -213,42 +153,61 @@ NineDigits round_to_nine_digits(float magnitude) {
   const int log2_floor = binary + std::bit_width(significand) - 1;
   const int estimate = (log2_floor * 78913) >> 18;
 
-  // floor(magnitude * 10^(8 - estimate)), of nine or ten digits.
-  const int scale = 8 - estimate;
-  const Scaled scaled =
-      scale > 0 ? scale_up(significand, binary, scale) : scale_down(significand, binary, scale);
+  // magnitude * 10^(8 - estimate), of nine or ten digits before the point,
+  // from one product with a power of 64 bits: the product is at least 2^63
+  // and below 2^88, so that between 30 and 62 of its bits fall below the
+  // point, and the whole part lies across its two halves.
+  const PowerOfTen power = kPowersOfTen.power[8 - estimate - kLeastScale];
+  const Wide product = multiply(significand, power.significand);
+  const int shift = -(binary + power.binary);
+  std::uint64_t digits = (product.high << (64 - shift)) | (product.low >> shift);
+  // What was cut below the point, as a fraction in 64 bits. Where the power
+  // falls short, so does the product, by less than 2^-29 of a unit of the
+  // last digit, and then a whole part of 99999999 may come out, to be
+  // rounded up. That shortfall never turns the rounding: an exact half
+  // needs an exact power, and a comparison of every float with the C
+  // library's "%.9G" finds none that lies closer to a half.
+  const std::uint64_t dropped = product.low << (64 - shift);
 
   int exponent = estimate;
-  std::uint64_t digits = scaled.whole;
   bool round_up;
-  if (digits >= kLowestTen) {
+  if (digits >= kLowestTen) [[unlikely]] {
     const std::uint64_t last = digits % 10;
     digits /= 10;
     ++exponent;
-    round_up = last > 5 || (last == 5 && (scaled.dropped != Dropped::Nothing || digits % 2 == 1));
+    round_up = last > 5 || (last == 5 && (dropped != 0 || digits % 2 == 1));
   } else {
-    round_up = scaled.dropped == Dropped::AboveHalf ||
-               (scaled.dropped == Dropped::Half && digits % 2 == 1);
+    // Above half, or half on an odd digit.
+    round_up = dropped > kHalf - (digits & 1);
   }
-  if (round_up && ++digits == kLowestTen) {
+  // Added rather than branched on: whether it rounds up is as good as
+  // random.
+  digits += round_up ? 1 : 0;
+  if (digits == kLowestTen) [[unlikely]] {
     digits = kLowestNine;
     ++exponent;
   }
   return {static_cast<std::uint32_t>(digits), exponent};
 }
 
-std::size_t general9(float magnitude, char *out) {
+// Out of line: inlined in the statements, it would make them save the
+// registers that it needs.
+[[gnu::noinline]] std::size_t general9(float magnitude, char *out) {
   const NineDigits rounded = round_to_nine_digits(magnitude);
+  const std::uint32_t first = rounded.digits / kLowestNine;
+  std::uint64_t rest = eight_digits(rounded.digits - first * kLowestNine);
+  // Significant digits once trailing zeros are dropped: the later digits
+  // are in the lower bytes. The first is never a zero.
+  const int kept = 9 - static_cast<int>(static_cast<unsigned>(std::countr_zero(rest)) / 8);
+  rest += 0x3030303030303030u;
+  if constexpr (std::endian::native == std::endian::little)
+    rest = __builtin_bswap64(rest);
   // The nine digits, and room after them for copies of a fixed length, past
   // what the copies write: in out, as an array of this function's own would
   // cost a stack protector's check on every call.
   char *digits = out + kGeneral9Text;
-  put_nine_digits(rounded.digits, digits);
-  // Significant digits once trailing zeros are dropped; the first is never
-  // a zero.
-  int kept = 9;
-  while (digits[kept - 1] == '0')
-    --kept;
+  digits[0] = static_cast<char>('0' + first);
+  std::memcpy(digits + 1, &rest, 8);
 
   const int exponent = rounded.exponent;
   if (exponent >= 0 && exponent <= 8) {
@@ -266,12 +225,9 @@ std::size_t general9(float magnitude, char *out) {
   }
   out[0] = digits[0];
   out[1] = '.';
-  std::memcpy(out + 2, digits + 1, 8);
+  std::memcpy(out + 2, &rest, 8);
   const std::size_t length = static_cast<std::size_t>(kept + 1);
-  out[length] = 'E';
-  out[length + 1] = exponent < 0 ? '-' : '+';
-  // Single precision needs two exponent digits at most.
-  put_pair(out + length + 2, static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent));
+  std::memcpy(out + length, kExponentTexts.text[exponent - kLeastExponent], 4);
   return length + 4;
 }
 

@@ -59,27 +59,41 @@ double with_sign(double magnitude, bool negative) {
   fast_float::from_chars(text, end, value);
   return with_sign(value, negative);
 }
+
+// The same for a number held in registers: out of line, so that its caller
+// keeps no NumberText in memory.
+[[gnu::noinline]] double to_double_beyond_fast_path(bool negative, std::uint64_t digits,
+                                                    std::int64_t scale) {
+  NumberText number;
+  number.negative = negative;
+  number.leading = digits;
+  number.scale = scale;
+  return to_double_beyond_fast_path(number);
+}
 } // namespace
 
-double to_double(const NumberText &number) {
-  const bool negative = number.negative;
+double to_double(bool negative, std::uint64_t digits, std::int64_t scale) {
   // Up to 19 digits are exact in the integer, which spares fast_float a
-  // second scan of them: its first two steps take leading * 10^scale as
+  // second scan of them: its first two steps take digits * 10^scale as
   // they stand. One operation is correctly rounded when both operands are
   // exact doubles. This path is small, so that the reader takes it inline.
   using Double = fast_float::binary_format<double>;
-  if (number.trailing_count == 0 && number.scale >= Double::min_exponent_fast_path() &&
-      number.scale <= Double::max_exponent_fast_path() &&
-      number.leading - 1 < Double::max_mantissa_fast_path()) [[likely]] {
+  if (scale >= Double::min_exponent_fast_path() && scale <= Double::max_exponent_fast_path() &&
+      digits - 1 < Double::max_mantissa_fast_path()) [[likely]] {
     // Zero, which wraps round above, takes the other path for its sign.
     // Here the sign goes on the integer: rounding to nearest is the same
     // on either side of zero, and the result is never zero.
-    const auto magnitude = static_cast<std::int64_t>(number.leading);
+    const auto magnitude = static_cast<std::int64_t>(digits);
     const double significand = static_cast<double>(negative ? -magnitude : magnitude);
-    const double power =
-        Double::exact_power_of_ten(number.scale < 0 ? -number.scale : number.scale);
-    return number.scale < 0 ? significand / power : significand * power;
+    const double power = Double::exact_power_of_ten(scale < 0 ? -scale : scale);
+    return scale < 0 ? significand / power : significand * power;
   }
+  return to_double_beyond_fast_path(negative, digits, scale);
+}
+
+double to_double(const NumberText &number) {
+  if (number.trailing_count == 0) [[likely]]
+    return to_double(number.negative, number.leading, number.scale);
   return to_double_beyond_fast_path(number);
 }
 

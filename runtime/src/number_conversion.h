@@ -45,6 +45,8 @@ struct NumberText {
 // Correctly rounded to double from the kept digits, with overflow to an
 // infinity and underflow to zero, both signed.
 double to_double(const NumberText &number);
+// The same for digits * 10^scale, a number with no text after its integer.
+double to_double(bool negative, std::uint64_t digits, std::int64_t scale);
 
 // The value cut toward zero, as to_double gives it; false when that is
 // outside the 32-bit range.

@@ -78,6 +78,9 @@ long read_at(int fd, long long offset, char *buffer, std::size_t length) {
 int write_all(int fd, const char *data, std::size_t length) {
   while (length > 0) {
     ssize_t put = ::write(fd, data, length);
+    // Most writes take all of it.
+    if (put == static_cast<ssize_t>(length)) [[likely]]
+      return 0;
     if (put <= 0) {
       // Nothing taken and no reason given: a file system's fault, not a
       // full disk, which says ENOSPC. Another try would spin.

@@ -20,6 +20,7 @@ void connect_standard(int number, int fd, bool readable) {
   unit.fd = fd;
   unit.readable = readable;
   unit.writable = !readable;
+  unit.ready = readable ? Unit::Ready::Neither : Unit::Ready::Write;
 }
 
 void release(Unit &unit) {
@@ -60,16 +61,6 @@ void add_records_lines(ReportText &report, const void *subject) {
   report.add(" written before the failure\n");
 }
 
-// Once a unit: out of line, so that the READ start that inlines input_of
-// stays small enough to be inlined itself.
-[[gnu::noinline, gnu::cold]] void set_up_input(Unit &unit) {
-  // One byte more for the NUL after the bytes read.
-  unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
-  if (unit.input_buffer == nullptr)
-    fatal_system("read start", ENOMEM);
-  unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
-}
-
 // Fortran names are blank-padded to their declared length.
 char *copy_name(const char *name, std::size_t length) {
   while (length > 0 && name[length - 1] == ' ')
@@ -95,10 +86,15 @@ bool describe_unit(int number, const char **name) {
   return true;
 }
 
-InputStream &input_of(Unit &unit) {
-  if (unit.input_buffer == nullptr) [[unlikely]]
-    set_up_input(unit);
-  return unit.input;
+void ready_for_reading(Unit &unit) {
+  if (unit.input_buffer == nullptr) {
+    // One byte more for the NUL after the bytes read.
+    unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
+    if (unit.input_buffer == nullptr)
+      fatal_system("read start", ENOMEM);
+    unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
+  }
+  unit.ready = Unit::Ready::Read;
 }
 
 void connect_standard_units() {
@@ -129,6 +125,7 @@ void open_unit(int number, const char *name, std::size_t name_length, OpenStatus
   unit->fd = fd;
   unit->readable = status == OpenStatus::Old;
   unit->writable = status == OpenStatus::New;
+  unit->ready = unit->writable ? Unit::Ready::Write : Unit::Ready::Neither;
 }
 
 void close_unit(int number) {
@@ -164,6 +161,7 @@ int close_all_units() {
     if (!unit.connected || !unit.owns_descriptor)
       continue;
     unit.connected = false;
+    unit.ready = Unit::Ready::Neither;
     int error = sys::close_fd(unit.fd);
     if (first_error == 0)
       first_error = error;

@@ -15,8 +15,15 @@ inline constexpr int kUnitCount = 100;
 struct alignas(128) Unit {
   bool connected = false;
   bool owns_descriptor = false; // false for the standard units
-  bool readable = false;
-  bool writable = false;
+  // Bits, so that with the byte below a unit stays within 128 bytes.
+  bool readable : 1 = false;
+  bool writable : 1 = false;
+  // The statement the unit takes as it is: a READ once it is connected,
+  // readable and its input set up, a WRITE once it is connected and
+  // writable. One byte for a statement's start to test; this file keeps it
+  // wherever those change.
+  enum class Ready : unsigned char { Neither, Read, Write };
+  Ready ready = Ready::Neither;
   int fd = -1;
   char *name = nullptr; // kept after a failed OPEN, for the report
   char *input_buffer = nullptr;
@@ -35,8 +42,9 @@ Unit *unit_at(int number);
 // name to the unit's file name, null when it has none.
 bool describe_unit(int number, const char **name);
 
-// The unit's buffered input, set up on its first READ.
-InputStream &input_of(Unit &unit);
+// Makes a connected, readable unit ready for READs: its buffered input is
+// set up on the first.
+void ready_for_reading(Unit &unit);
 
 // The report's line after a failed write or close of unit: how many whole
 // records its file holds.

@@ -1,6 +1,7 @@
 // The fatal path, in process: its report, the files it closes, the guard
 // against a second failure.
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -28,6 +29,7 @@ protected:
     rt::close_all_units();
     rt::report_state() = rt::ReportState{};
     unlink((directory_ + "/out.txt").c_str());
+    unlink((directory_ + "/in.txt").c_str());
     rmdir(directory_.c_str());
   }
   testing_support::InProcessRun in_process_;
@@ -91,6 +93,98 @@ TEST_F(FatalTest, FailedCloseCountsTheWholeRecords) {
                             "last format: list io\n"
                             "lately writing sequential formatted external IO\n"
                             "out.txt: 2 whole records written before the failure\n");
+}
+
+// A statement's start checks its unit, also where a statement before on it
+// passed: after a CLOSE and after the close of every file by a failure.
+TEST_F(FatalTest, StatementStartChecksItsUnit) {
+  {
+    FILE *input = std::fopen("in.txt", "w");
+    ASSERT_NE(input, nullptr);
+    std::fputs("1 2\n3 4\n", input);
+    std::fclose(input);
+  }
+  static char in_name[] = "in.txt";
+  static char out_name[] = "out.txt";
+  static char old_status[] = "OLD";
+  static char new_status[] = "NEW";
+  static olist open_in = {0, 1, in_name, 6, old_status, nullptr, nullptr, 0, nullptr};
+  static olist open_out = {0, 2, out_name, 7, new_status, nullptr, nullptr, 0, nullptr};
+  static cilist on_in = {0, 1, 0, nullptr, 0};
+  static cilist on_out = {0, 2, 0, nullptr, 0};
+  static cllist close_in = {0, 1, nullptr};
+  static cllist close_out = {0, 2, nullptr};
+  static cilist on_illegal = {0, 100, 0, nullptr, 0};
+  static cilist on_unopened = {0, 4, 0, nullptr, 0};
+  using Statements = void (*)();
+  const struct {
+    Statements statements;
+    const char *first_line;
+  } cases[] = {
+      {[] { s_rsle(&on_illegal); }, "read start: illegal unit number"},
+      {[] { s_wsle(&on_illegal); }, "write start: illegal unit number"},
+      {[] { s_rsle(&on_unopened); }, "read start: unit not connected"},
+      {[] { s_wsle(&on_unopened); }, "write start: unit not connected"},
+      {[] {
+         f_open(&open_out);
+         s_rsle(&on_out);
+       },
+       "read start: unit not open for reading"},
+      {[] {
+         f_open(&open_in);
+         s_wsle(&on_in);
+       },
+       "write start: unit not open for writing"},
+      {[] {
+         f_open(&open_in);
+         s_rsle(&on_in);
+         e_rsle();
+         f_clos(&close_in);
+         s_rsle(&on_in);
+       },
+       "read start: unit not connected"},
+      {[] {
+         f_open(&open_out);
+         s_wsle(&on_out);
+         e_wsle();
+         f_clos(&close_out);
+         s_wsle(&on_out);
+       },
+       "write start: unit not connected"},
+  };
+  for (const auto &c : cases) {
+    unlink("out.txt");
+    const Outcome outcome = in_process_.run(c.statements);
+    ASSERT_EQ(outcome.end, End::Crashed) << c.first_line;
+    EXPECT_EQ(outcome.report.substr(0, outcome.report.find('\n')), c.first_line);
+    rt::close_all_units();
+  }
+
+  // Both units ready, then closed by a failure: neither takes a statement
+  // until it is opened again.
+  unlink("out.txt");
+  Outcome outcome = in_process_.run([] {
+    f_open(&open_in);
+    f_open(&open_out);
+    s_rsle(&on_in);
+    e_rsle();
+    s_wsle(&on_out);
+    e_wsle();
+    rt::fatal("first", "failure");
+  });
+  ASSERT_EQ(outcome.end, End::Crashed);
+  outcome = in_process_.run([] { s_rsle(&on_in); });
+  EXPECT_EQ(outcome.report.substr(0, outcome.report.find('\n')),
+            "read start: unit not connected");
+  outcome = in_process_.run([] { s_wsle(&on_out); });
+  EXPECT_EQ(outcome.report.substr(0, outcome.report.find('\n')),
+            "write start: unit not connected");
+  outcome = in_process_.run([] {
+    f_open(&open_in);
+    s_rsle(&on_in);
+    e_rsle();
+  });
+  EXPECT_EQ(outcome.end, End::Returned) << outcome.report;
 }
 
 // A failure while the first one closes the files aborts at once, even with

@@ -1,5 +1,6 @@
 // List-directed input on in-memory text: the tokeniser, the number
 // conversion and the READ's handling of repeats, nulls and slashes.
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -253,6 +254,95 @@ INSTANTIATE_TEST_SUITE_P(
                  "12-\n",
                  {"q"},
                  "exponent field: incomprehensible list input"}));
+
+// The tokeniser's short path takes the common shapes and declines the rest,
+// having taken nothing; where it takes a value, the general path takes the
+// same value up to the same place.
+struct ShortPathCase {
+  std::string text;
+  rt::ItemType type;
+  bool taken;
+};
+
+void PrintTo(const ShortPathCase &c, std::ostream *out) {
+  *out << (c.type == rt::ItemType::Real ? "real " : "integer ");
+  for (char ch : c.text)
+    *out << (ch == '\n'   ? "\\n"
+             : ch == '\t' ? "\\t"
+             : ch == '\r' ? "\\r"
+             : ch == '\0' ? "\\0"
+                          : std::string(1, ch));
+}
+
+class ShortPathTest : public testing::TestWithParam<ShortPathCase> {};
+
+TEST_P(ShortPathTest, AgreesWithTheGeneralPath) {
+  const ShortPathCase &c = GetParam();
+  rt::InputStream plain_input;
+  plain_input.attach_memory(c.text.data(), c.text.size());
+  rt::InputStream general_input = plain_input;
+  rt::NumberText plain;
+  ASSERT_EQ(rt::ListTokenizer(plain_input).next_plain(plain, c.type), c.taken);
+  if (!c.taken) {
+    EXPECT_EQ(plain_input.window(), c.text.data());
+    return;
+  }
+  rt::ListItem item;
+  ASSERT_EQ(rt::ListTokenizer(general_input).next(item, c.type), ListError::None);
+  EXPECT_EQ(item.kind, rt::ListItem::Kind::Value);
+  EXPECT_EQ(item.repeat, 1u);
+  EXPECT_EQ(plain_input.window(), general_input.window());
+  if (c.type == rt::ItemType::Real) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(rt::to_double(plain)),
+              std::bit_cast<std::uint64_t>(rt::to_double(item.number)));
+  } else {
+    std::int32_t plain_value = 0, general_value = 1;
+    EXPECT_TRUE(rt::cut_to_int32(plain, plain_value));
+    EXPECT_TRUE(rt::cut_to_int32(item.number, general_value));
+    EXPECT_EQ(plain_value, general_value);
+  }
+}
+
+constexpr rt::ItemType kReal = rt::ItemType::Real;
+constexpr rt::ItemType kInteger = rt::ItemType::Integer;
+
+INSTANTIATE_TEST_SUITE_P(
+    Taken, ShortPathTest,
+    testing::Values(ShortPathCase{"2.5 3\n", kReal, true},
+                    ShortPathCase{"-0.72 -15\n", kReal, true}, ShortPathCase{".5\n", kReal, true},
+                    ShortPathCase{"5.\n", kReal, true}, ShortPathCase{"+1,2", kReal, true},
+                    ShortPathCase{"1.5D2 1", kReal, true},
+                    ShortPathCase{"2.56E0 -14\n", kReal, true},
+                    ShortPathCase{"-1e-45\t\n", kReal, true},
+                    ShortPathCase{"7e+1234 1\n", kReal, true},
+                    ShortPathCase{"-0.000000000000000001\n", kReal, true},
+                    ShortPathCase{"9999999999999999999 1\n", kReal, true},
+                    ShortPathCase{" \t7\r\n", kReal, true}, ShortPathCase{"3 \t, 4", kReal, true},
+                    ShortPathCase{"-0\n", kReal, true}, ShortPathCase{"3\n", kInteger, true},
+                    ShortPathCase{"-15\n", kInteger, true}, ShortPathCase{"+7 8", kInteger, true},
+                    ShortPathCase{"-123456789,", kInteger, true},
+                    ShortPathCase{"000000007\n", kInteger, true}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Declined, ShortPathTest,
+    testing::Values(
+        // At the end of the window, where the next one might go on.
+        ShortPathCase{"1.5", kReal, false}, ShortPathCase{"1.5  ", kReal, false},
+        ShortPathCase{"  ", kReal, false},
+        // Forms that the general path alone takes.
+        ShortPathCase{"2*5\n", kReal, false}, ShortPathCase{"1.5-3 2\n", kReal, false},
+        ShortPathCase{"1/\n", kReal, false}, ShortPathCase{"/\n", kReal, false},
+        ShortPathCase{",\n", kReal, false}, ShortPathCase{"\n5 1\n", kReal, false},
+        ShortPathCase{"12345678901234567890 1\n", kReal, false},
+        ShortPathCase{"1e12345 1\n", kReal, false}, ShortPathCase{"1234567890\n", kInteger, false},
+        ShortPathCase{"2147483648\n", kInteger, false},
+        // Failures, which the general path reports.
+        ShortPathCase{"1x 1\n", kReal, false}, ShortPathCase{". 1\n", kReal, false},
+        ShortPathCase{"- 5\n", kReal, false}, ShortPathCase{"1.2.3 4\n", kReal, false},
+        ShortPathCase{"1e 2\n", kReal, false}, ShortPathCase{"1e+\n", kReal, false},
+        ShortPathCase{std::string("1\0 2\n", 5), kReal, false},
+        ShortPathCase{std::string("1 \0 2\n", 6), kReal, false},
+        ShortPathCase{"1.\n", kInteger, false}, ShortPathCase{"1e1\n", kInteger, false}));
 
 // A line far longer than the input buffer, and a number far longer than
 // the digits kept, read like short ones.

@@ -42,6 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
                     // Exactly halfway between two nine-digit values: to the even one.
                     RoundingCase{1048576.125f, 104857612, 6},
                     RoundingCase{1048576.375f, 104857638, 6},
+                    // Ten digits ending in an exact 5, 0.001220703125 and
+                    // 0.001708984375: to the even one too.
+                    RoundingCase{from_bits(0x3aa00000), 122070312, -3},
+                    RoundingCase{from_bits(0x3ae00000), 170898438, -3},
+                    // 3.7524328149999999974E-31: short of half by less than a
+                    // 64-bit power of ten can tell.
+                    RoundingCase{from_bits(0x0cf38bfc), 375243281, -31},
                     // Rounds up into the next power of ten: 9.99999999820E-24.
                     RoundingCase{from_bits(0x19416d9a), 100000000, -23},
                     // The binary exponent puts these a decimal place short, so ten

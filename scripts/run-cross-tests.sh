@@ -20,14 +20,8 @@ usage() {
 (($# >= 1)) || usage
 target=$1
 shift
-case "$target" in
-windows-x86_64) toolchain=mingw-w64-x86_64 ;;
-windows-i686) toolchain=mingw-w64-i686 ;;
-linux-i686) toolchain=i686-linux-gnu ;;
-linux-aarch64) toolchain=aarch64-linux-gnu ;;
-linux-s390x) toolchain=s390x-linux-gnu ;;
-*) usage ;;
-esac
+source "$top/scripts/cross-targets.sh"
+toolchain=$(cross_toolchain "$target") || usage
 build=${BUILD_DIR:-$top/build}
 cross_build=${CROSS_BUILD_DIR:-$top/build-$target}
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "list_bytes.h"
+#include "report_words.h"
 
 namespace rt {
 
@@ -111,31 +112,10 @@ void add_shown(ReportText &report, const char *bytes, std::size_t length,
   }
 }
 
-// What is wrong with a value, after its text.
-const char *what_is_wrong(ListError error) {
-  switch (error) {
-  case ListError::InvalidNumber:
-    return "is not a number";
-  case ListError::ExponentField:
-    return "has an exponent part without digits or beyond 99999999";
-  case ListError::BadRepetitionCount:
-    return "has a bad repeat factor: it must be an unsigned integer of 1 or more";
-  case ListError::InvalidInteger:
-    return "is not an integer: it has a decimal point or an exponent letter";
-  case ListError::IntegerOutOfRange:
-    return "is outside the 32-bit integer range";
-  case ListError::None:
-  case ListError::EndOfFile:
-  case ListError::ReadFailed:
-    break;
-  }
-  return "is wrong";
-}
-
 void add_read_and_item(ReportText &report, const InputFault &fault) {
-  report.add("read ");
+  report.add(words::kRead);
   report.add(fault.read_number);
-  report.add(", item ");
+  report.add(words::kItem);
   report.add(static_cast<long long>(fault.item_number));
   report.add(": ");
 }
@@ -185,12 +165,13 @@ void add_line_with_caret(ReportText &report, const InputStream &input, long long
 
 // The value's text in quotes and what is wrong with it.
 void add_value(ReportText &report, const InputStream &input, long long value, ListError error) {
+  const char *what_is_wrong = words::reader_error(error).what_is_wrong;
   char text[kValueShown + 1];
   const long got = value < 0 ? -1 : input.read_back(value, text, sizeof text);
   if (got <= 0) {
-    report.add("the value ");
-    report.add(what_is_wrong(error));
-    report.add(" (the input cannot be read again to show it)\n");
+    report.add(words::kTheValue);
+    report.add(what_is_wrong);
+    report.add(words::kNotReadAgain);
     return;
   }
   std::size_t length = 0;
@@ -199,7 +180,7 @@ void add_value(ReportText &report, const InputStream &input, long long value, Li
   report.add("\"");
   add_shown(report, text, std::min<std::size_t>(length, kValueShown));
   report.add(length > kValueShown ? "...\" " : "\" ");
-  report.add(what_is_wrong(error));
+  report.add(what_is_wrong);
   report.add("\n");
 }
 
@@ -245,30 +226,31 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   placed = placed && advance(input, at_end, start, end);
   // An input that ends with a line end ends on that line.
   const long long last_line = at_end.last == '\n' ? at_end.line - 1 : at_end.line;
-  const std::uint32_t taken = fault.in_item ? fault.item_number - 1 : fault.item_number;
+  const std::uint32_t taken =
+      fault.step == ReadStep::ListIn ? fault.item_number - 1 : fault.item_number;
 
   report.add(fault.file_name);
   if (placed) {
     report.add(":");
     report.add(last_line);
   }
-  report.add(": read ");
+  report.add(": ");
+  report.add(words::kRead);
   report.add(fault.read_number);
-  report.add(fault.error == ListError::EndOfFile ? " met the end of the input after "
-                                                 : " could read no further after ");
+  report.add(fault.error == ListError::EndOfFile ? words::kMetTheEnd : words::kReadNoFurther);
   report.add(static_cast<long long>(taken));
-  report.add(taken == 1 ? " item" : " items");
+  report.add(taken == 1 ? words::kOneItem : words::kItems);
   // Where it began shows a value that an earlier READ pulled in from a
   // later line. A failed read stops short of the input's end, so that
   // there neither the file nor the READ's start is said to be at the end.
   const bool at_end_of_input = fault.error == ListError::EndOfFile;
   if (placed && end == 0) {
-    report.add(at_end_of_input ? "; the input is empty" : "; no byte could be read");
+    report.add(at_end_of_input ? words::kInputEmpty : words::kNoByteRead);
   } else if (placed && start == end) {
-    report.add(at_end_of_input ? "; it began at the end, after line " : "; it began after line ");
+    report.add(at_end_of_input ? words::kBeganAtTheEnd : words::kBeganAfterLine);
     report.add(last_line);
   } else if (placed && at_start.line < last_line) {
-    report.add("; it began on line ");
+    report.add(words::kBeganOnLine);
     report.add(at_start.line);
   }
   report.add("\n");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "list_bytes.h"
+
 namespace rt {
 
 namespace {
@@ -16,9 +18,7 @@ constexpr long long kValueShown = 40;
 // Static: the fatal path allocates nothing, and a report is written once.
 char scratch[8192];
 
-bool is_separator(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '/';
-}
+using list_bytes::is_separator;
 
 // A place in the input: its 1-based line, and the columns before it on
 // that line.

@@ -23,7 +23,7 @@ template <typename Member> constexpr ByteSet byte_set(Member member) {
 using namespace list_bytes;
 
 constexpr ByteSet ends_value =
-    byte_set([](int c) { return is_blank(c) || c == '\n' || c == ',' || c == '/' || c == kEnd; });
+    byte_set([](int c) { return is_separator(c) || c == kEnd; });
 
 // The stream's read position, in locals while one item is scanned, and
 // handed back at the end. Every function that takes it is inlined and

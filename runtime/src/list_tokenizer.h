@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "input_stream.h"
+#include "list_bytes.h"
 #include "number_conversion.h"
 
 namespace rt {
@@ -25,15 +26,6 @@ enum class ListError {
 // The type of the item being read. An integer item stops at a decimal
 // point or an exponent letter, whatever follows it.
 enum class ItemType { Integer, Real };
-
-// The classes of bytes that both of the tokeniser's paths test.
-namespace list_bytes {
-// A carriage return belongs to no value, so that CR LF ends a record.
-constexpr bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
-// E, e, D or d: the case bit set makes E and D the lower-case letters.
-constexpr bool is_exponent_letter(int c) { return (c | 0x20) == 'e' || (c | 0x20) == 'd'; }
-} // namespace list_bytes
 
 struct ListItem {
   enum class Kind { Value, Null, Slash };

@@ -1,0 +1,216 @@
+// What stands at the files' names: permissions that refuse an OPEN, a
+// directory at the input's name, and something already at the output's
+// name, which is never followed or changed.
+#include <fcntl.h>
+#include <filesystem>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fault_setup.h"
+
+namespace {
+
+using namespace fault_setup;
+using namespace testing_support;
+
+// ---------------------------------------------------------------------------
+// Permissions. Root passes every permission check, so as root the program
+// runs as the unprivileged user nobody.
+
+constexpr uid_t kNobody = 65534;
+
+void drop_privileges_if_root() {
+  if (geteuid() != 0)
+    return;
+  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+    _exit(126);
+}
+
+// Why permissions cannot be tested here, or empty when they can: the
+// unprivileged user must run the program and be refused a write into a
+// directory without the write bit.
+std::string why_permissions_are_not_checked(const std::string &program) {
+  ScratchDir probe;
+  if (chmod(probe.path().c_str(), 0555) != 0)
+    return "cannot change a directory's mode";
+  const std::string file = probe.file("probe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    drop_privileges_if_root();
+    if (access(program.c_str(), X_OK) != 0)
+      _exit(2);
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    _exit(fd >= 0 ? 3 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  switch (WIFEXITED(status) ? WEXITSTATUS(status) : -1) {
+  case 0:
+    return "";
+  case 2:
+    return "the unprivileged user cannot run " + program;
+  case 3:
+    return "permissions are not enforced for this user";
+  case 126:
+    return "cannot switch to the user nobody";
+  default:
+    return "the probe failed";
+  }
+}
+
+struct PermissionCase {
+  const char *what;
+  Program program;
+  mode_t directory_mode;
+  mode_t input_mode;  // powers only
+  std::string report; // but its last line:
+  testing_support::ProgramFile refused;
+  OpenFailure failure;
+};
+
+void PrintTo(const PermissionCase &c, std::ostream *out) { *out << c.what; }
+
+class PermissionTest : public testing::TestWithParam<PermissionCase> {};
+
+TEST_P(PermissionTest, OpenReportsTheSystemsReason) {
+  if (const char *why = missing(Feature::RunAsAnotherUser); why != nullptr && geteuid() == 0)
+    GTEST_SKIP() << why;
+  const PermissionCase &c = GetParam();
+  // The build tree may be out of nobody's reach: as root, run a copy.
+  ScratchDir copy;
+  std::string program = path_of(c.program);
+  if (geteuid() == 0) {
+    const std::string copied = copy.file("program");
+    std::filesystem::copy_file(program, copied);
+    ASSERT_EQ(chmod(copied.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(copy.path().c_str(), 0755), 0);
+    program = copied;
+  }
+  const std::string why = why_permissions_are_not_checked(program);
+  if (!why.empty())
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  const std::string input = "1\n2 3\n";
+  if (c.program == Program::Powers) {
+    dir.write(kInput, input);
+    ASSERT_EQ(chmod(dir.file(kInput).c_str(), c.input_mode), 0);
+  }
+  ASSERT_EQ(chmod(dir.path().c_str(), c.directory_mode), 0);
+  RunOptions options;
+  options.in_child = drop_privileges_if_root;
+  RunResult result = testing_support::run_program(program, dir.path(), options);
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error,
+            c.report + testing_support::open_failure_line(dir.path(), c.refused, c.failure));
+  EXPECT_FALSE(dir.read(output_of(c.program))) << "an output was created";
+  if (c.program == Program::Powers) {
+    ASSERT_EQ(chmod(dir.file(kInput).c_str(), 0644), 0);
+    EXPECT_EQ(dir.read(kInput), input);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PermissionTest,
+    testing::Values(
+        PermissionCase{"powers, output directory not writable", Program::Powers, 0555, 0644,
+                       "open: Permission denied\n"
+                       "apparent state: unit 2 named PotenciasSaida.txt\n",
+                       testing_support::kPowersOutput, OpenFailure::Creating},
+        PermissionCase{"factorials, output directory not writable", Program::Factorials, 0555, 0,
+                       "open: Permission denied\napparent state: unit 1 named Fatorial.txt\n",
+                       testing_support::kFactorialsOutput, OpenFailure::Creating},
+        PermissionCase{"powers, input not readable", Program::Powers, 0777, 0200,
+                       "open: Permission denied\n"
+                       "apparent state: unit 1 named PotenciasEntrada.txt\n",
+                       testing_support::kPowersInput, OpenFailure::Reading}));
+
+TEST(InputNameTest, DirectoryAtTheInputsNameIsRefusedAtOpen) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir(dir.file(kInput).c_str(), 0755), 0);
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error,
+            "open: Is a directory\napparent state: unit 1 named PotenciasEntrada.txt\n" +
+                testing_support::open_failure_line(dir.path(), testing_support::kPowersInput,
+                                                   OpenFailure::Reading));
+  EXPECT_FALSE(dir.read(kOutput));
+}
+
+// ---------------------------------------------------------------------------
+// Something already at the output's name is never followed or changed.
+
+enum class AtTheName { DanglingLink, LinkToAFile, Directory, EarlierOutput };
+
+struct ExistingOutputCase {
+  const char *what;
+  Program program;
+  AtTheName at_the_name;
+};
+
+void PrintTo(const ExistingOutputCase &c, std::ostream *out) { *out << c.what; }
+
+class ExistingOutputTest : public testing::TestWithParam<ExistingOutputCase> {};
+
+TEST_P(ExistingOutputTest, IsNeitherFollowedNorChanged) {
+  const ExistingOutputCase &c = GetParam();
+  ScratchDir dir;
+  const char *output = output_of(c.program);
+  if (c.program == Program::Powers)
+    dir.write(kInput, "1\n2 3\n");
+  switch (c.at_the_name) {
+  case AtTheName::DanglingLink:
+    ASSERT_EQ(symlink("target.txt", dir.file(output).c_str()), 0);
+    break;
+  case AtTheName::LinkToAFile:
+    dir.write("target.txt", "kept\n");
+    ASSERT_EQ(symlink("target.txt", dir.file(output).c_str()), 0);
+    break;
+  case AtTheName::Directory:
+    ASSERT_EQ(mkdir(dir.file(output).c_str(), 0755), 0);
+    break;
+  case AtTheName::EarlierOutput:
+    ASSERT_EQ(testing_support::run_program(path_of(c.program), dir.path()).ending, Ending::Success);
+    break;
+  }
+  const std::optional<std::string> earlier = dir.read(output);
+  RunResult result = testing_support::run_program(path_of(c.program), dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error,
+            "open: 'new' file exists\n" + apparent_state(output_file_of(c.program)) +
+                testing_support::open_failure_line(dir.path(), output_file_of(c.program),
+                                                   OpenFailure::InTheWay));
+  EXPECT_EQ(dir.read("target.txt"), c.at_the_name == AtTheName::LinkToAFile
+                                        ? std::optional<std::string>("kept\n")
+                                        : std::nullopt);
+  struct stat status;
+  ASSERT_EQ(lstat(dir.file(output).c_str(), &status), 0);
+  EXPECT_EQ(S_ISDIR(status.st_mode), c.at_the_name == AtTheName::Directory);
+  EXPECT_EQ(S_ISLNK(status.st_mode),
+            c.at_the_name == AtTheName::DanglingLink || c.at_the_name == AtTheName::LinkToAFile);
+  if (c.at_the_name == AtTheName::EarlierOutput) {
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(dir.read(output), earlier);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExistingOutputTest,
+    testing::Values(
+        ExistingOutputCase{"factorials, dangling link", Program::Factorials,
+                           AtTheName::DanglingLink},
+        ExistingOutputCase{"factorials, link to a file", Program::Factorials,
+                           AtTheName::LinkToAFile},
+        ExistingOutputCase{"factorials, directory", Program::Factorials, AtTheName::Directory},
+        ExistingOutputCase{"factorials, earlier output", Program::Factorials,
+                           AtTheName::EarlierOutput},
+        ExistingOutputCase{"powers, dangling link", Program::Powers, AtTheName::DanglingLink},
+        ExistingOutputCase{"powers, link to a file", Program::Powers, AtTheName::LinkToAFile},
+        ExistingOutputCase{"powers, directory", Program::Powers, AtTheName::Directory},
+        ExistingOutputCase{"powers, earlier output", Program::Powers, AtTheName::EarlierOutput}));
+
+} // namespace

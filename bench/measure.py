@@ -19,12 +19,17 @@ import subprocess
 import sys
 import tempfile
 
+import counts
+
 LAUNCHER = None  # set from the command line in main
-WALL_OVER_FLOOR = 1.10  # target at the largest size
+# Targets at the largest size: wall time over the floor's where a write
+# costs at least WRITE_COST_FOR_RATIO, and user time beyond the floor's.
+WALL_OVER_FLOOR = 1.08
+WRITE_COST_FOR_RATIO = 0.6e-6
+BEYOND_FLOOR_A_PAIR = 55e-9
 STARTUP_PAIRS = 1000
 # Start-up targets: wall time of a run over the reference's, paired.
 STARTUP_TARGETS = {"factorials": 0.85, "powers": 0.95}
-INSTRUCTIONS_TARGET = 400  # user instructions a pair, marginal
 INPUT_NAME = "PotenciasEntrada.txt"
 OUTPUT_NAME = "PotenciasSaida.txt"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -217,6 +222,8 @@ def measure_size(pairs, args, powers, unhardened, reference, floor,
     # that load drifting between repetitions touches both sides alike.
     medians["powers"].wall_over_floor = paired_ratio(samples["powers"],
                                                      samples[floor_run.name])
+    medians["powers"].user_beyond_floor = statistics.median(
+        a.user - b.user for a, b in zip(samples["powers"], samples[floor_run.name]))
     if unhardened:
         medians["powers"].over_unhardened = paired_ratio(
             samples["powers"], samples[unhardened.name])
@@ -255,10 +262,21 @@ def check_targets(results, sizes, reference_name):
     print(f"Targets on {top} pairs:")
 
     paired = powers.wall_over_floor
-    print(f"  {verdict(paired <= WALL_OVER_FLOOR)}  wall <= {WALL_OVER_FLOOR} x floor: "
-          f"{paired:.3f} x floor, the median of the runs' paired ratios "
-          f"(medians {powers.wall * 1e3:.2f} ms and {floor.wall * 1e3:.2f} ms: "
-          f"{powers.wall / floor.wall:.3f})")
+    write_cost = floor.wall / top
+    applies = write_cost >= WRITE_COST_FOR_RATIO
+    print(f"  {verdict(paired <= WALL_OVER_FLOOR) if applies else 'SKIP'}  "
+          f"wall <= {WALL_OVER_FLOOR} x floor where a write costs "
+          f">= {WRITE_COST_FOR_RATIO * 1e6:.1f} us: {paired:.3f} x floor, the "
+          f"median of the runs' paired ratios (medians {powers.wall * 1e3:.2f} "
+          f"ms and {floor.wall * 1e3:.2f} ms: {powers.wall / floor.wall:.3f}); "
+          f"a write costs {write_cost * 1e6:.2f} us here (the floor's wall "
+          f"time a record)")
+    beyond_a_pair = powers.user_beyond_floor / top
+    print(f"  {verdict(beyond_a_pair <= BEYOND_FLOOR_A_PAIR)}  user time beyond "
+          f"the floor's <= {BEYOND_FLOOR_A_PAIR * 1e9:.0f} ns a pair: "
+          f"{beyond_a_pair * 1e9:.1f} ns, the median of the runs' paired "
+          f"differences (medians {powers.user * 1e3:.2f} ms and "
+          f"{floor.user * 1e3:.2f} ms)")
 
     unhardened = rows.get("unhardened")
     if unhardened:
@@ -346,52 +364,6 @@ def measure_startup(args, pairs_of_programs):
         print(line)
 
 
-def callgrind_count(valgrind, program, input_path, args, label):
-    """User instructions of one run of program, as callgrind counts them."""
-    directory = fresh_directory(args.scratch, label)
-    place_input(input_path, directory)
-    out = os.path.join(directory, "callgrind.out")
-    subprocess.run([valgrind, "--tool=callgrind", f"--callgrind-out-file={out}",
-                    program.argv[0]], cwd=directory, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(out) as counts:
-        for line in counts:
-            if line.startswith(("summary:", "totals:")):
-                total = int(line.split()[1])
-                break
-        else:
-            sys.exit(f"callgrind: no total in {out}")
-    if not args.keep:
-        shutil.rmtree(directory)
-    return total
-
-
-def instructions_a_pair(valgrind, program, args):
-    """Instructions a pair, the difference between two sizes so that start-up
-    and the end of the run cancel out."""
-    low, high = 1000, 100000
-    counts = [callgrind_count(valgrind, program, seeded_input(n, args), args,
-                              f"callgrind-{program.name}-n{n}")
-              for n in (low, high)]
-    print(f"Instructions of {program.name} (callgrind, user space, all of "
-          f"the process): {counts[0]} for {low} pairs, {counts[1]} for "
-          f"{high} pairs")
-    return low, high, (counts[1] - counts[0]) / (high - low)
-
-
-def count_instructions(valgrind, powers, unhardened, args):
-    low, high, per_pair = instructions_a_pair(valgrind, powers, args)
-    print(f"  {verdict(per_pair <= INSTRUCTIONS_TARGET)}  {per_pair:.1f} "
-          f"instructions a pair from {low} to {high} pairs "
-          f"<= {INSTRUCTIONS_TARGET}")
-    if unhardened:
-        _, _, unhardened_per_pair = instructions_a_pair(valgrind, unhardened,
-                                                        args)
-        print(f"  hardening adds {per_pair - unhardened_per_pair:.1f} "
-              f"instructions a pair ({per_pair / unhardened_per_pair - 1:+.1%}"
-              f" of the unhardened build's {unhardened_per_pair:.1f})")
-
-
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--powers", required=True)
@@ -402,7 +374,9 @@ def main(argv):
     parser.add_argument("--startup-runs", type=int, default=150,
                         help="repetitions of the start-up section")
     parser.add_argument("--valgrind",
-                        help="valgrind, for the count of instructions a pair")
+                        help="valgrind, for the counts a pair")
+    parser.add_argument("--profiled",
+                        help="powers built with -g, for the counts by part")
     parser.add_argument("--floor", required=True)
     parser.add_argument("--launcher", required=True,
                         help="spawn_measure, which times one run")
@@ -464,9 +438,11 @@ def main(argv):
         print("Start-up: skipped, it needs factorials and both references")
     print()
     if args.valgrind:
-        count_instructions(args.valgrind, powers, unhardened, args)
+        counts.report(args.valgrind, powers.argv[0],
+                      unhardened.argv[0] if unhardened else None,
+                      args.profiled, args)
     else:
-        print("Instructions a pair: skipped, no valgrind")
+        print("Counts a pair: skipped, no valgrind")
     print()
     print(f"Peak RSS resolution: the launcher's own peak, {LAUNCHER.own_kib}"
           f" KiB, is carried into each child at exec; figures at or below it"

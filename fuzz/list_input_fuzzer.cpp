@@ -98,7 +98,10 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
       fail("a read failed in memory", rt::words::step_name(step));
     const rt::words::FailureText text = rt::words::failure_text(error, step, 0);
     expected.report_line = std::string(text.context) + ": " + text.reason;
-    const rt::InputFault fault{&input, kPowersInput.name, error, reads, reader.item_number(), step};
+    // The run's report names the input by its full path.
+    const std::string input_path = directory + "/" + kPowersInput.name;
+    const rt::InputFault fault{&input, input_path.c_str(),   error,
+                               reads,  reader.item_number(), step};
     const rt::ReportDetail detail = rt::input_fault_detail(fault);
     rt::ReportText lines;
     detail.add_lines(lines, detail.subject);

@@ -36,7 +36,7 @@ Transfer transfer;
   rt::Unit &unit = *transfer.unit;
   const words::FailureText text = words::failure_text(error, step, unit.input.error());
   const rt::InputFault fault{&unit.input,
-                             unit.name != nullptr ? unit.name : words::kUnnamedFile,
+                             unit.name != nullptr ? rt::full_name(unit) : words::kUnnamedFile,
                              error,
                              unit.reads,
                              transfer.reader.item_number(),

@@ -39,11 +39,13 @@ struct FailedOpen {
   bool exists;
 };
 
-// The file by its full path, since the programs work wherever they start.
+const char *full_path_of(const char *name) {
+  return sys::full_path(name, full_path_text, sizeof full_path_text) ? full_path_text : name;
+}
+
 void add_open_lines(ReportText &report, const void *subject) {
   const FailedOpen &open = *static_cast<const FailedOpen *>(subject);
-  report.add(sys::full_path(open.name, full_path_text, sizeof full_path_text) ? full_path_text
-                                                                              : open.name);
+  report.add(full_path_of(open.name));
   if (open.exists)
     report.add(words::kOutputInTheWay);
   else
@@ -73,6 +75,10 @@ char *copy_name(const char *name, std::size_t length) {
   return copy;
 }
 } // namespace
+
+const char *full_name(const Unit &unit) {
+  return unit.name != nullptr ? full_path_of(unit.name) : nullptr;
+}
 
 ReportDetail records_detail(const Unit &unit) { return {add_records_lines, &unit}; }
 

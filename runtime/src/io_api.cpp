@@ -155,7 +155,7 @@ void rt::take_back_partial_records() {
 
 extern "C" {
 
-integer f_open(olist *control) {
+integer f_open(const olist *control) {
   char first = control->osta != nullptr ? control->osta[0] : '\0';
   rt::OpenStatus status;
   if (first == 'o' || first == 'O')
@@ -169,12 +169,12 @@ integer f_open(olist *control) {
   return 0;
 }
 
-integer f_clos(cllist *control) {
+integer f_clos(const cllist *control) {
   rt::close_unit(control->cunit);
   return 0;
 }
 
-integer s_rsle(cilist *control) {
+integer s_rsle(const cilist *control) {
   begin_transfer(control, true);
   ++transfer.unit->reads;
   ListError error = transfer.reader.begin(transfer.unit->input);
@@ -190,7 +190,7 @@ integer e_rsle(void) {
   return 0;
 }
 
-integer s_wsle(cilist *control) {
+integer s_wsle(const cilist *control) {
   begin_transfer(control, false);
   transfer.record.clear();
   transfer.flushed = 0;
@@ -204,7 +204,7 @@ integer e_wsle(void) {
   return 0;
 }
 
-integer do_lio(ftnint *type, ftnint *count, char *address, ftnlen length) {
+integer do_lio(const ftnint *type, const ftnint *count, char *address, ftnlen length) {
   if ((*type != TYINT && *type != TYREAL) || length != 4)
     rt::fatal(words::kItemTransfer, words::kUnsupportedItem);
   for (ftnint i = 0; i < *count; ++i, address += length) {

@@ -61,8 +61,7 @@ Transfer transfer;
 void begin_transfer(const cilist *control, bool reading) {
   rt::ReportState &state = rt::report_state();
   state.unit = control->ciunit;
-  state.transfer_begun = true;
-  state.reading = reading;
+  state.last = reading ? rt::ReportState::Transfer::Read : rt::ReportState::Transfer::Write;
   rt::Unit *unit = rt::unit_at(control->ciunit);
   if (unit == nullptr || unit->ready != (reading ? rt::Unit::Ready::Read : rt::Unit::Ready::Write))
       [[unlikely]]

@@ -83,10 +83,10 @@ void begin_transfer(const cilist *control, bool reading) {
   rt::Unit &unit = *transfer.unit;
   rt::RecordText &record = transfer.record;
   const rt::sys::WriteGate gate;
+  const auto length = static_cast<long long>(record.length());
   int error = rt::sys::write_all(unit.fd, record.text(), record.length());
   if (error != 0)
     fail_write(context, error);
-  const auto length = static_cast<long long>(record.length());
   if (ends_write)
     unit.bytes_written += transfer.flushed + length;
   else
@@ -135,7 +135,7 @@ void write_item(ftnint type, const char *address) {
     return write_any_item(type, address);
   float value;
   std::memcpy(&value, address, sizeof value);
-  record.add_item(rt::format_real(value, record.item_slot()));
+  record.add_formatted([value](char *slot) { return rt::format_real(value, slot); });
 }
 
 } // namespace

@@ -31,12 +31,12 @@ void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.what; }
 class SignalWhileWritingTest : public testing::TestWithParam<SignalCase> {};
 
 // A caller's log that takes both standard output and error, with a line of
-// its own before the run: the run-time's files are cut back to whole
-// records, but never the log.
+// its own before the run, in the platform's line end: the run-time's files
+// are cut back to whole records, but never the log.
 constexpr char kLogLine[] = "the caller's line\n";
 
-void log_to_standard_error() {
-  if (write(STDERR_FILENO, kLogLine, sizeof kLogLine - 1) != sizeof kLogLine - 1 ||
+void log_to_standard_error(const std::string &line) {
+  if (write(STDERR_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
       dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
     _exit(126);
 }
@@ -49,9 +49,9 @@ TEST_P(SignalWhileWritingTest, EndsAsTheSignalSaysWithWholeRecords) {
   ScratchDir dir;
   write_numbered_pairs(dir, kManyPairs);
   RunOptions options;
-  options.in_child = [] {
+  options.in_child = [line = records(kLogLine)] {
     no_core_dump();
-    log_to_standard_error();
+    log_to_standard_error(line);
   };
   RunningProgram running(programs().powers, dir.path(), options);
   ASSERT_TRUE(wait_for_output(dir));

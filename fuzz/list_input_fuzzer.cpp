@@ -19,6 +19,7 @@
 #include "list_output.h"
 #include "power_real_int.h"
 #include "program_files.h"
+#include "report_words.h"
 #include "runtime.h"
 
 namespace {
@@ -90,15 +91,17 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
   rt::ListReader reader;
   long long reads = 0;
   Expected expected;
-  auto failed = [&](rt::ListError error, const char *step) {
+  auto failed = [&](rt::ListError error, rt::ReadStep step) {
     if (error == rt::ListError::None)
       return false;
     if (error == rt::ListError::ReadFailed)
-      fail("a read failed in memory", step);
-    const rt::FailureText text = rt::failure_text(error, step, 0);
+      fail("a read failed in memory", rt::words::step_name(step));
+    const rt::words::FailureText text = rt::words::failure_text(error, step, 0);
     expected.report_line = std::string(text.context) + ": " + text.reason;
-    const rt::InputFault fault{&input, kPowersInput.name,    error,
-                               reads,  reader.item_number(), std::strcmp(step, "list in") == 0};
+    // The run's report names the input by its full path.
+    const std::string input_path = directory + "/" + kPowersInput.name;
+    const rt::InputFault fault{&input, input_path.c_str(),   error,
+                               reads,  reader.item_number(), step};
     const rt::ReportDetail detail = rt::input_fault_detail(fault);
     rt::ReportText lines;
     detail.add_lines(lines, detail.subject);
@@ -107,7 +110,7 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
   };
   auto begin_failed = [&] {
     ++reads;
-    return failed(reader.begin(input), "read start");
+    return failed(reader.begin(input), rt::ReadStep::Start);
   };
   std::int32_t count = 0, y = 0;
   float x = 0;
@@ -119,11 +122,12 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
     compare_paths(input, rt::ItemType::Real);
     return reader.read_real(item);
   };
-  if (begin_failed() || failed(read_integer(count), "list in") || failed(reader.end(), "read end"))
+  if (begin_failed() || failed(read_integer(count), rt::ReadStep::ListIn) ||
+      failed(reader.end(), rt::ReadStep::End))
     return expected;
   for (std::int32_t pass = 0; pass < count; ++pass) {
-    if (begin_failed() || failed(read_real(x), "list in") || failed(read_integer(y), "list in") ||
-        failed(reader.end(), "read end"))
+    if (begin_failed() || failed(read_real(x), rt::ReadStep::ListIn) ||
+        failed(read_integer(y), rt::ReadStep::ListIn) || failed(reader.end(), rt::ReadStep::End))
       return expected;
     expected.records += record_of(x, y);
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "report_words.h"
 #include "system.h"
 
 namespace rt {
@@ -47,7 +48,7 @@ namespace {
 [[noreturn]] void report_and_end(const char *context, const char *reason, int take_back_error,
                                  ReportDetail detail) {
   if (fatal_in_progress) {
-    sys::write_error_text("(libf2c f__fatal already called, aborting.)\n");
+    sys::write_error_text(words::kFatalTwice);
     abort_quietly();
   }
   fatal_in_progress = true;
@@ -58,23 +59,23 @@ namespace {
   report.add(reason);
   report.add("\n");
   if (take_back_error != 0) {
-    report.add("take back: ");
+    report.add(words::kTakeBack);
     report.add(sys::error_reason(take_back_error));
     report.add("\n");
   }
   const char *name = nullptr;
   if (unit_table.describe != nullptr && unit_table.describe(state.unit, &name)) {
-    report.add("apparent state: unit ");
+    report.add(words::kApparentState);
     report.add(static_cast<long long>(state.unit));
-    report.add(name != nullptr ? " named " : " (unnamed)");
+    report.add(name != nullptr ? words::kNamed : words::kUnnamed);
     if (name != nullptr)
       report.add(name);
     report.add("\n");
   }
   if (state.transfer_begun) {
-    report.add("last format: list io\n");
-    report.add(state.reading ? "lately reading" : "lately writing");
-    report.add(" sequential formatted external IO\n");
+    report.add(words::kLastFormat);
+    report.add(state.reading ? words::kLatelyReading : words::kLatelyWriting);
+    report.add(words::kTransferKinds);
   }
   if (detail.add_lines != nullptr)
     detail.add_lines(report, detail.subject);

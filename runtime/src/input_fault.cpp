@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "list_bytes.h"
+#include "report_words.h"
 
 namespace rt {
 
@@ -20,40 +22,51 @@ char scratch[8192];
 
 using list_bytes::is_separator;
 
-// A place in the input: its 1-based line, and the columns before it on
-// that line.
-struct Place {
-  long long line = 1;
-  long long column = 0;
-  long long line_start = 0; // offset
-  char last = '\0';         // the byte before it
+// Offsets in the input and columns on a line as shown, each of its own
+// type, so that neither passes for the other or for a line number.
+struct Offset {
+  long long bytes = 0;
+  auto operator<=>(const Offset &) const = default;
+};
+struct Column {
+  long long value = 0; // 0 for the first
 };
 
-void step(Place &place, char c, long long offset) {
+// A place in the input: its offset, its 1-based line, and the columns
+// before it on that line.
+struct Place {
+  Offset offset;
+  long long line = 1;
+  Column column;
+  Offset line_start;
+  char last = '\0'; // the byte before it
+};
+
+void step(Place &place, char c) {
+  ++place.offset.bytes;
   if (c == '\n') {
     ++place.line;
-    place.column = 0;
-    place.line_start = offset + 1;
+    place.column = Column{};
+    place.line_start = place.offset;
   } else if (c == '\t') {
-    place.column = (place.column / kTabStop + 1) * kTabStop;
+    place.column.value = (place.column.value / kTabStop + 1) * kTabStop;
   } else {
-    ++place.column;
+    ++place.column.value;
   }
   place.last = c;
 }
 
-// Moves place, which is at offset from, on to offset to. False when the
-// input cannot be read again that far.
-bool advance(const InputStream &input, Place &place, long long from, long long to) {
-  while (from < to) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<long long>(to - from, sizeof scratch));
-    const long got = input.read_back(from, scratch, want);
+// Moves place on to offset to. False when the input cannot be read again
+// that far.
+bool advance(const InputStream &input, Place &place, Offset to) {
+  while (place.offset < to) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<long long>(to.bytes - place.offset.bytes, sizeof scratch));
+    const long got = input.read_back(place.offset.bytes, scratch, want);
     if (got != static_cast<long>(want))
       return false;
     for (long i = 0; i < got; ++i)
-      step(place, scratch[i], from + i);
-    from += got;
+      step(place, scratch[i]);
   }
   return true;
 }
@@ -89,108 +102,140 @@ long long value_start(const InputStream &input, long long offset) {
 // no-break space shows; a backslash and a quote too, so that none of the
 // text can pass for an escape or end the quotes. A tab, with tab_column,
 // as blanks to the next tab stop, so that a caret below lines up.
-void add_shown(ReportText &report, const char *bytes, std::size_t length,
-               long long *tab_column = nullptr) {
+template <typename Text>
+void add_shown(Text &out, const char *bytes, std::size_t length, Column *tab_column = nullptr) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < length; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c == '\t' && tab_column != nullptr) {
-      const long long next = (*tab_column / kTabStop + 1) * kTabStop;
-      for (; *tab_column < next; ++*tab_column)
-        report.add_char(' ');
+      const long long next = (tab_column->value / kTabStop + 1) * kTabStop;
+      for (; tab_column->value < next; ++tab_column->value)
+        out.add_char(' ');
       continue;
     }
     if (tab_column != nullptr)
-      ++*tab_column;
+      ++tab_column->value;
     if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"') {
-      report.add_char(static_cast<char>(c));
+      out.add_char(static_cast<char>(c));
     } else {
       const char escape[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
-      report.add(escape, sizeof escape);
+      out.add(escape, sizeof escape);
     }
   }
 }
 
-// What is wrong with a value, after its text.
-const char *what_is_wrong(ListError error) {
-  switch (error) {
-  case ListError::InvalidNumber:
-    return "is not a number";
-  case ListError::ExponentField:
-    return "has an exponent part without digits or beyond 99999999";
-  case ListError::BadRepetitionCount:
-    return "has a bad repeat factor: it must be an unsigned integer of 1 or more";
-  case ListError::InvalidInteger:
-    return "is not an integer: it has a decimal point or an exponent letter";
-  case ListError::IntegerOutOfRange:
-    return "is outside the 32-bit integer range";
-  case ListError::None:
-  case ListError::EndOfFile:
-  case ListError::ReadFailed:
-    break;
-  }
-  return "is wrong";
-}
-
 void add_read_and_item(ReportText &report, const InputFault &fault) {
-  report.add("read ");
+  report.add(words::kRead);
   report.add(fault.read_number);
-  report.add(", item ");
+  report.add(words::kItem);
   report.add(static_cast<long long>(fault.item_number));
   report.add(": ");
 }
 
-// " 3 | 2 x" and a caret under the value's first byte. The line is shown
-// from first, at column; "..." stands for what is cut off at either side.
-void add_line_with_caret(ReportText &report, const InputStream &input, long long line,
-                         long long first, long long column, bool cut_before, long long value) {
-  char shown[kShownBefore + kShownAfter + 1];
-  const long got = input.read_back(first, shown, sizeof shown);
-  const auto before = static_cast<std::size_t>(value - first);
+// The line under a location, as a value: its text as shown, from the
+// first byte in reach, the column of the caret in that text, and whether
+// "..." stands for what is cut off at either side.
+struct CaretLine {
+  // Room for every byte shown as a tab's blanks, the widest a byte shows.
+  class Text {
+  public:
+    void add(const char *part, std::size_t part_length) {
+      part_length = std::min(part_length, sizeof text_ - length_);
+      std::memcpy(text_ + length_, part, part_length);
+      length_ += part_length;
+    }
+    void add_char(char c) { add(&c, 1); }
+    const char *data() const { return text_; }
+    std::size_t length() const { return length_; }
+
+  private:
+    char text_[(kShownBefore + kShownAfter) * kTabStop];
+    std::size_t length_ = 0;
+  };
+
+  long long line = 0;
+  Text text;
+  Column caret;
+  bool cut_before = false;
+  bool cut_after = false;
+};
+
+// The line of the byte at caret, shown from first, a place on the same
+// line at most kShownBefore bytes before it. False when the input cannot
+// be read again.
+bool read_caret_line(const InputStream &input, const Place &first, Offset caret, CaretLine &shown) {
+  char bytes[kShownBefore + kShownAfter + 1];
+  const long got = input.read_back(first.offset.bytes, bytes, sizeof bytes);
+  const auto before = static_cast<std::size_t>(caret.bytes - first.offset.bytes);
   if (got < static_cast<long>(before))
-    return;
+    return false;
   // The line ends at its LF, or at a CR before it.
   auto length = static_cast<std::size_t>(got);
   for (std::size_t i = before; i < length; ++i) {
-    if (shown[i] == '\n') {
-      length = i > 0 && shown[i - 1] == '\r' ? i - 1 : i;
+    if (bytes[i] == '\n') {
+      length = i > 0 && bytes[i - 1] == '\r' ? i - 1 : i;
       break;
     }
   }
-  const bool cut_after = length == sizeof shown;
-  if (cut_after)
+  shown.cut_after = length == sizeof bytes;
+  if (shown.cut_after)
     --length;
+  shown.line = first.line;
+  shown.cut_before = first.offset > first.line_start;
+  Column column = first.column;
+  add_shown(shown.text, bytes, before, &column);
+  shown.caret.value = static_cast<long long>(shown.text.length());
+  add_shown(shown.text, bytes + before, length - before, &column);
+  return true;
+}
 
+// " 3 | 2 x" and a caret under the byte it points at.
+void add_caret_line(ReportText &report, const CaretLine &shown) {
   const std::size_t gutter_start = report.length();
   report.add(" ");
-  report.add(line);
+  report.add(shown.line);
   const std::size_t gutter = report.length() - gutter_start;
   report.add(" | ");
-  const std::size_t text_start = report.length();
-  if (cut_before)
-    report.add("...");
-  add_shown(report, shown, before, &column);
-  const std::size_t caret = report.length() - text_start;
-  add_shown(report, shown + before, length - before, &column);
-  if (cut_after)
-    report.add("...");
+  constexpr char kCut[] = "...";
+  if (shown.cut_before)
+    report.add(kCut);
+  report.add(shown.text.data(), shown.text.length());
+  if (shown.cut_after)
+    report.add(kCut);
   report.add("\n");
   for (std::size_t i = 0; i < gutter; ++i)
     report.add_char(' ');
   report.add(" | ");
-  for (std::size_t i = 0; i < caret; ++i)
+  const long long caret = shown.caret.value + (shown.cut_before ? sizeof kCut - 1 : 0);
+  for (long long i = 0; i < caret; ++i)
     report.add_char(' ');
   report.add("^\n");
 }
 
+// Where the byte at offset is, and the line under it. False when the input
+// cannot be read again that far.
+bool locate(const InputStream &input, Offset offset, Place &at, CaretLine &shown) {
+  // The first byte of its line in reach.
+  Place first;
+  if (!advance(input, first, Offset{std::max<long long>(0, offset.bytes - kShownBefore)}))
+    return false;
+  at = first;
+  if (!advance(input, at, offset))
+    return false;
+  if (at.line_start >= first.offset)
+    first = Place{at.line_start, at.line, Column{}, at.line_start};
+  return read_caret_line(input, first, offset, shown);
+}
+
 // The value's text in quotes and what is wrong with it.
 void add_value(ReportText &report, const InputStream &input, long long value, ListError error) {
+  const char *what_is_wrong = words::reader_error(error).what_is_wrong;
   char text[kValueShown + 1];
   const long got = value < 0 ? -1 : input.read_back(value, text, sizeof text);
   if (got <= 0) {
-    report.add("the value ");
-    report.add(what_is_wrong(error));
-    report.add(" (the input cannot be read again to show it)\n");
+    report.add(words::kTheValue);
+    report.add(what_is_wrong);
+    report.add(words::kNotReadAgain);
     return;
   }
   std::size_t length = 0;
@@ -199,7 +244,7 @@ void add_value(ReportText &report, const InputStream &input, long long value, Li
   report.add("\"");
   add_shown(report, text, std::min<std::size_t>(length, kValueShown));
   report.add(length > kValueShown ? "...\" " : "\" ");
-  report.add(what_is_wrong(error));
+  report.add(what_is_wrong);
   report.add("\n");
 }
 
@@ -208,67 +253,61 @@ void add_value(ReportText &report, const InputStream &input, long long value, Li
 void add_value_fault(ReportText &report, const InputFault &fault) {
   const InputStream &input = *fault.input;
   const long long value = value_start(input, input.position());
-  // The place of the value, and of the first byte of its line in reach.
-  const long long reach = std::max<long long>(0, value - kShownBefore);
-  Place at_reach;
-  bool placed = value >= 0 && advance(input, at_reach, 0, reach);
-  Place at_value = at_reach;
-  placed = placed && advance(input, at_value, reach, value);
+  Place at_value;
+  CaretLine shown;
+  const bool placed = value >= 0 && locate(input, Offset{value}, at_value, shown);
 
   report.add(fault.file_name);
   if (placed) {
     report.add(":");
     report.add(at_value.line);
     report.add(":");
-    report.add(at_value.column + 1);
+    report.add(at_value.column.value + 1);
   }
   report.add(": ");
   add_read_and_item(report, fault);
   add_value(report, input, value, fault.error);
-  if (!placed)
-    return;
-  if (at_value.line_start >= reach)
-    add_line_with_caret(report, input, at_value.line, at_value.line_start, 0, false, value);
-  else
-    add_line_with_caret(report, input, at_value.line, reach, at_reach.column, true, value);
+  if (placed)
+    add_caret_line(report, shown);
 }
 
 // "FILE:LINE: read R met the end of the input after K items", at the
 // input's last line, and where the READ began when that was earlier.
 void add_end_fault(ReportText &report, const InputFault &fault) {
   const InputStream &input = *fault.input;
-  const long long end = input.position();
-  const long long start = std::min(input.record_start(), end);
+  const Offset end{input.position()};
+  const Offset start = std::min(Offset{input.record_start()}, end);
   Place at_start;
-  bool placed = advance(input, at_start, 0, start);
+  bool placed = advance(input, at_start, start);
   Place at_end = at_start;
-  placed = placed && advance(input, at_end, start, end);
+  placed = placed && advance(input, at_end, end);
   // An input that ends with a line end ends on that line.
   const long long last_line = at_end.last == '\n' ? at_end.line - 1 : at_end.line;
-  const std::uint32_t taken = fault.in_item ? fault.item_number - 1 : fault.item_number;
+  const std::uint32_t taken =
+      fault.step == ReadStep::ListIn ? fault.item_number - 1 : fault.item_number;
 
   report.add(fault.file_name);
   if (placed) {
     report.add(":");
     report.add(last_line);
   }
-  report.add(": read ");
+  report.add(": ");
+  report.add(words::kRead);
   report.add(fault.read_number);
-  report.add(fault.error == ListError::EndOfFile ? " met the end of the input after "
-                                                 : " could read no further after ");
+  report.add(fault.error == ListError::EndOfFile ? words::kMetTheEnd : words::kReadNoFurther);
   report.add(static_cast<long long>(taken));
-  report.add(taken == 1 ? " item" : " items");
+  report.add(taken == 1 ? words::kOneItem : words::kItems);
   // Where it began shows a value that an earlier READ pulled in from a
   // later line. A failed read stops short of the input's end, so that
   // there neither the file nor the READ's start is said to be at the end.
   const bool at_end_of_input = fault.error == ListError::EndOfFile;
-  if (placed && end == 0) {
-    report.add(at_end_of_input ? "; the input is empty" : "; no byte could be read");
+  if (placed && end == Offset{}) {
+    report.add(at_end_of_input ? words::kInputEmpty : words::kNoByteRead);
   } else if (placed && start == end) {
-    report.add(at_end_of_input ? "; it began at the end, after line " : "; it began after line ");
+    report.add(at_end_of_input ? words::kBeganAtTheEnd : words::kBeganAfterLine);
     report.add(last_line);
   } else if (placed && at_start.line < last_line) {
-    report.add("; it began on line ");
+    report.add(words::kBeganOnLine);
     report.add(at_start.line);
   }
   report.add("\n");

@@ -13,11 +13,11 @@ namespace rt {
 
 struct InputFault {
   const InputStream *input;
-  const char *file_name; // as it was opened
+  const char *file_name; // by its full path
   ListError error;
   long long read_number;     // READs begun on the unit; the first is 1
   std::uint32_t item_number; // items of the READ begun, the failed one included
-  bool in_item;              // failed in an item, not at the READ's start or end
+  ReadStep step;
 };
 
 // The report's lines for fault, which must outlive the report.

@@ -8,6 +8,7 @@
 #include "input_fault.h"
 #include "list_input.h"
 #include "list_output.h"
+#include "report_words.h"
 #include "runtime.h"
 #include "system.h"
 #include "units.h"
@@ -15,6 +16,8 @@
 namespace {
 
 using rt::ListError;
+using rt::ReadStep;
+namespace words = rt::words;
 
 // The READ or WRITE under way: a statement runs from its start call to its
 // end call, one at a time.
@@ -29,29 +32,28 @@ Transfer transfer;
 
 // Out of line, so that the fatal report's buffer and registers stay out of
 // the inlined item reads.
-[[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, const char *step,
-                                                     bool in_item) {
+[[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, ReadStep step) {
   rt::Unit &unit = *transfer.unit;
-  const rt::FailureText text = rt::failure_text(error, step, unit.input.error());
+  const words::FailureText text = words::failure_text(error, step, unit.input.error());
   const rt::InputFault fault{&unit.input,
-                             unit.name != nullptr ? unit.name : "(unnamed)",
+                             unit.name != nullptr ? rt::full_name(unit) : words::kUnnamedFile,
                              error,
                              unit.reads,
                              transfer.reader.item_number(),
-                             in_item};
+                             step};
   rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
 // A unit that is not ready for the statement: it fails, or is a readable
 // unit's first READ. Out of line, with the reports.
 [[gnu::noinline, gnu::cold]] void make_ready(rt::Unit *unit, bool reading) {
-  const char *context = reading ? "read start" : "write start";
+  const char *context = reading ? words::kReadStart : words::kWriteStart;
   if (unit == nullptr)
-    rt::fatal(context, "illegal unit number");
+    rt::fatal(context, words::kIllegalUnit);
   if (!unit->connected)
-    rt::fatal(context, "unit not connected");
+    rt::fatal(context, words::kNotConnected);
   if (reading ? !unit->readable : !unit->writable)
-    rt::fatal(context, reading ? "unit not open for reading" : "unit not open for writing");
+    rt::fatal(context, reading ? words::kNotForReading : words::kNotForWriting);
   if (reading)
     rt::ready_for_reading(*unit);
 }
@@ -103,7 +105,7 @@ void read_item(char *address) {
   const ListError error = (transfer.reader.*read)(value);
   std::memcpy(address, &value, sizeof value);
   if (error != ListError::None)
-    fail_read(error, "list in", true);
+    fail_read(error, ReadStep::ListIn);
 }
 
 // Any item, at any point of the record: out of line, with the rare piece
@@ -111,7 +113,7 @@ void read_item(char *address) {
 [[gnu::noinline]] void write_any_item(ftnint type, const char *address) {
   rt::RecordText &record = transfer.record;
   if (!record.has_room()) [[unlikely]]
-    write_out("list out", false);
+    write_out(words::kListOut, false);
   char *slot = record.item_slot();
   std::size_t length;
   if (type == TYINT) {
@@ -161,7 +163,7 @@ integer f_open(olist *control) {
   else if (first == 'n' || first == 'N')
     status = rt::OpenStatus::New;
   else
-    rt::fatal("open", "status must be OLD or NEW");
+    rt::fatal(words::kOpen, words::kBadStatus);
   std::size_t length = control->ofnmlen > 0 ? static_cast<std::size_t>(control->ofnmlen) : 0;
   rt::open_unit(control->ounit, control->ofnm, length, status);
   return 0;
@@ -177,14 +179,14 @@ integer s_rsle(cilist *control) {
   ++transfer.unit->reads;
   ListError error = transfer.reader.begin(transfer.unit->input);
   if (error != ListError::None)
-    fail_read(error, "read start", false);
+    fail_read(error, ReadStep::Start);
   return 0;
 }
 
 integer e_rsle(void) {
   ListError error = transfer.reader.end();
   if (error != ListError::None)
-    fail_read(error, "read end", false);
+    fail_read(error, ReadStep::End);
   return 0;
 }
 
@@ -197,14 +199,14 @@ integer s_wsle(cilist *control) {
 
 integer e_wsle(void) {
   transfer.record.end_record();
-  write_out("write end", true);
+  write_out(words::kWriteEnd, true);
   ++transfer.unit->records_written;
   return 0;
 }
 
 integer do_lio(ftnint *type, ftnint *count, char *address, ftnlen length) {
   if ((*type != TYINT && *type != TYREAL) || length != 4)
-    rt::fatal("do_lio", "unsupported item type");
+    rt::fatal(words::kItemTransfer, words::kUnsupportedItem);
   for (ftnint i = 0; i < *count; ++i, address += length) {
     if (transfer.reading)
       *type == TYINT ? read_item<std::int32_t, &rt::ListReader::read_integer>(address)

@@ -1,31 +1,6 @@
 #include "list_input.h"
 
-#include "system.h"
-
 namespace rt {
-
-FailureText failure_text(ListError error, const char *step, int read_error) {
-  constexpr const char *kListInput = "incomprehensible list input";
-  switch (error) {
-  case ListError::None:
-    break;
-  case ListError::EndOfFile:
-    return {step, "end of file"};
-  case ListError::ReadFailed:
-    return {step, sys::error_reason(read_error)};
-  case ListError::InvalidNumber:
-    return {"invalid number", kListInput};
-  case ListError::ExponentField:
-    return {"exponent field", kListInput};
-  case ListError::BadRepetitionCount:
-    return {"bad repetition count", kListInput};
-  case ListError::InvalidInteger:
-    return {"invalid integer", "read unexpected character"};
-  case ListError::IntegerOutOfRange:
-    return {"invalid integer", "value out of the 32-bit range"};
-  }
-  return {step, "no failure"};
-}
 
 ListError ListReader::begin(InputStream &input) {
   input_ = &input;

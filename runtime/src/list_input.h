@@ -9,15 +9,6 @@
 
 namespace rt {
 
-// How the fatal report names a READ's failure: "context: reason". An end
-// of file or a failed read is named by the step of the READ that met it;
-// read_error is the errno of a failed read.
-struct FailureText {
-  const char *context;
-  const char *reason;
-};
-FailureText failure_text(ListError error, const char *step, int read_error);
-
 class ListReader {
 public:
   // Fails with EndOfFile when the READ before met the end of the input

@@ -7,21 +7,10 @@
 
 #include "input_stream.h"
 #include "list_bytes.h"
+#include "list_error.h"
 #include "number_conversion.h"
 
 namespace rt {
-
-enum class ListError {
-  None,
-  EndOfFile,
-  ReadFailed, // the stream's error() says why
-  InvalidNumber,
-  ExponentField,
-  BadRepetitionCount,
-  // From converting a value for an integer item.
-  InvalidInteger,
-  IntegerOutOfRange,
-};
 
 // The type of the item being read. An integer item stops at a decimal
 // point or an exponent letter, whatever follows it.

@@ -3,6 +3,7 @@
 
 #include "fatal.h"
 #include "io_api.h"
+#include "report_words.h"
 #include "runtime.h"
 #include "system.h"
 #include "units.h"
@@ -23,21 +24,7 @@ rt::StopHandler stop_handler = nullptr;
 // run ends.
 void on_signal(Signal signal) {
   rt::take_back_partial_records();
-  const char *text = "Killed\n";
-  switch (signal) {
-  case Signal::FloatingPoint:
-    text = "Floating Exception\n";
-    break;
-  case Signal::Abort:
-    text = "IOT Trap\n";
-    break;
-  case Signal::Interrupt:
-    text = "Interrupt\n";
-    break;
-  case Signal::Terminate:
-    break;
-  }
-  rt::sys::write_error_text(text);
+  rt::sys::write_error_text(rt::words::signal_report(signal));
   rt::close_all_units();
   if (signal == Signal::Interrupt || signal == Signal::Terminate)
     rt::sys::exit_immediately(1);
@@ -80,12 +67,12 @@ void f_init(void) {
 void f_exit(void) {
   int error = rt::close_all_units();
   if (error != 0)
-    rt::fatal_system("close", error);
+    rt::fatal_system(rt::words::kClose, error);
 }
 
 int s_stop(char *message, ftnlen length) {
   if (length > 0) {
-    rt::sys::write_error_text("STOP ");
+    rt::sys::write_error_text(rt::words::kStop);
     rt::sys::write_error_text(message, static_cast<std::size_t>(length));
     rt::sys::write_error_text("\n");
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fatal.h"
+#include "report_words.h"
 #include "system.h"
 
 namespace rt {
@@ -38,16 +39,17 @@ struct FailedOpen {
   bool exists;
 };
 
-// The file by its full path, since the programs work wherever they start.
+const char *full_path_of(const char *name) {
+  return sys::full_path(name, full_path_text, sizeof full_path_text) ? full_path_text : name;
+}
+
 void add_open_lines(ReportText &report, const void *subject) {
   const FailedOpen &open = *static_cast<const FailedOpen *>(subject);
-  report.add(sys::full_path(open.name, full_path_text, sizeof full_path_text) ? full_path_text
-                                                                               : open.name);
+  report.add(full_path_of(open.name));
   if (open.exists)
-    report.add(": an earlier output is in the way: move or remove it, then run again\n");
+    report.add(words::kOutputInTheWay);
   else
-    report.add(open.status == OpenStatus::Old ? ": cannot open it for reading\n"
-                                              : ": cannot create it\n");
+    report.add(open.status == OpenStatus::Old ? words::kCannotRead : words::kCannotCreate);
 }
 
 void add_records_lines(ReportText &report, const void *subject) {
@@ -57,8 +59,8 @@ void add_records_lines(ReportText &report, const void *subject) {
   report.add(unit.name);
   report.add(": ");
   report.add(unit.records_written);
-  report.add(unit.records_written == 1 ? " whole record" : " whole records");
-  report.add(" written before the failure\n");
+  report.add(unit.records_written == 1 ? words::kWholeRecord : words::kWholeRecords);
+  report.add(words::kWrittenBefore);
 }
 
 // Fortran names are blank-padded to their declared length.
@@ -67,12 +69,16 @@ char *copy_name(const char *name, std::size_t length) {
     --length;
   char *copy = static_cast<char *>(std::malloc(length + 1));
   if (copy == nullptr)
-    fatal_system("open", ENOMEM);
+    fatal_system(words::kOpen, ENOMEM);
   std::memcpy(copy, name, length);
   copy[length] = '\0';
   return copy;
 }
 } // namespace
+
+const char *full_name(const Unit &unit) {
+  return unit.name != nullptr ? full_path_of(unit.name) : nullptr;
+}
 
 ReportDetail records_detail(const Unit &unit) { return {add_records_lines, &unit}; }
 
@@ -91,7 +97,7 @@ void ready_for_reading(Unit &unit) {
     // One byte more for the NUL after the bytes read.
     unit.input_buffer = static_cast<char *>(std::malloc(kInputBufferSize + 1));
     if (unit.input_buffer == nullptr)
-      fatal_system("read start", ENOMEM);
+      fatal_system(words::kReadStart, ENOMEM);
     unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
   }
   unit.ready = Unit::Ready::Read;
@@ -106,7 +112,7 @@ void connect_standard_units() {
 void open_unit(int number, const char *name, std::size_t name_length, OpenStatus status) {
   Unit *unit = unit_at(number);
   if (unit == nullptr)
-    fatal("open", "illegal unit number");
+    fatal(words::kOpen, words::kIllegalUnit);
   report_state().unit = number;
   close_unit(number);
   unit->name = copy_name(name, name_length);
@@ -117,8 +123,8 @@ void open_unit(int number, const char *name, std::size_t name_length, OpenStatus
     const FailedOpen failed{unit->name, status, status == OpenStatus::New && fd == -EEXIST};
     const ReportDetail detail{add_open_lines, &failed};
     if (failed.exists)
-      fatal("open", "'new' file exists", detail);
-    fatal_system("open", -fd, detail);
+      fatal(words::kOpen, words::kNewFileExists, detail);
+    fatal_system(words::kOpen, -fd, detail);
   }
   unit->connected = true;
   unit->owns_descriptor = true;
@@ -139,7 +145,7 @@ void close_unit(int number) {
     unit->connected = false;
     int error = sys::close_fd(unit->fd);
     if (error != 0)
-      fatal_system("close", error, records_detail(*unit));
+      fatal_system(words::kClose, error, records_detail(*unit));
   }
   release(*unit);
 }

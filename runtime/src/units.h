@@ -46,6 +46,11 @@ bool describe_unit(int number, const char **name);
 // set up on the first.
 void ready_for_reading(Unit &unit);
 
+// The unit's file by its full path, as a report names it (the programs
+// work wherever they start), or its name where that cannot be had; null
+// for a unit without a name. Good until the next call.
+const char *full_name(const Unit &unit);
+
 // The report's line after a failed write or close of unit: how many whole
 // records its file holds.
 ReportDetail records_detail(const Unit &unit);

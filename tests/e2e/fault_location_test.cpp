@@ -47,7 +47,8 @@ void expect_location(const LocationCase &c) {
   dir.write(kInput, c.input);
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
-  EXPECT_EQ(after_the_lately_line(result.standard_error), c.location);
+  EXPECT_EQ(after_the_lately_line(result.standard_error),
+            testing_support::located_in(dir.path(), c.location));
 }
 
 TEST_P(FaultLocationTest, IsReportedAtItsLineAndColumn) { expect_location(GetParam()); }
@@ -224,7 +225,8 @@ TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
     });
     RunResult result = testing_support::run_program(programs().powers, dir.path());
     writer.join();
-    EXPECT_EQ(after_the_lately_line(result.standard_error), c.location);
+    EXPECT_EQ(after_the_lately_line(result.standard_error),
+              testing_support::located_in(dir.path(), c.location));
   }
 }
 

@@ -35,7 +35,7 @@ TEST_P(InjectedFaultTest, IsReportedWithWholeRecords) {
   options.in_child = [plan = c.plan] { testing_support::inject_faults(plan); };
   RunResult result = testing_support::run_program(path_of(c.program), dir.path(), options);
   EXPECT_EQ(result.ending, c.ending) << result.describe();
-  EXPECT_EQ(result.standard_error, c.report);
+  EXPECT_EQ(result.standard_error, testing_support::located_in(dir.path(), c.report));
   EXPECT_EQ(dir.read(output_of(c.program)), records(c.output));
 }
 

@@ -166,13 +166,16 @@ TEST(PowersFilesTest, ReportAfterAReadNamesTheTransferAndTheFault) {
   ScratchDir dir;
   dir.write(kInput, "1\nx 1\n");
   RunResult result = testing_support::run_program(programs().powers, dir.path());
-  EXPECT_EQ(result.standard_error, "invalid number: incomprehensible list input\n"
-                                   "apparent state: unit 1 named PotenciasEntrada.txt\n"
-                                   "last format: list io\n"
-                                   "lately reading sequential formatted external IO\n"
-                                   "PotenciasEntrada.txt:2:1: read 2, item 1: \"x\" is not a number\n"
-                                   " 2 | x 1\n"
-                                   "   | ^\n");
+  EXPECT_EQ(result.standard_error,
+            testing_support::located_in(dir.path(),
+                                        "invalid number: incomprehensible list input\n"
+                                        "apparent state: unit 1 named PotenciasEntrada.txt\n"
+                                        "last format: list io\n"
+                                        "lately reading sequential formatted external IO\n"
+                                        "PotenciasEntrada.txt:2:1: read 2, item 1: \"x\" is not a "
+                                        "number\n"
+                                        " 2 | x 1\n"
+                                        "   | ^\n"));
 }
 
 TEST(PowersFilesTest, ReadOnlyInputIsEnough) {

@@ -12,6 +12,7 @@
 #include "list_output.h"
 #include "power_real_int.h"
 #include "printf_oracle.h"
+#include "report_words.h"
 #include "system.h"
 
 namespace exhaustive {
@@ -127,7 +128,7 @@ bool check_round_trip(std::uint32_t bits, char *description) {
     passes = error == rt::ListError::InvalidNumber && bits_of(read) == kUntouched;
   if (passes)
     return true;
-  const rt::FailureText failure = rt::failure_text(error, "list in", 0);
+  const rt::words::FailureText failure = rt::words::failure_text(error, rt::ReadStep::ListIn, 0);
   std::snprintf(description, kDescriptionSize, "0x%08x (%.9g): record \"%s\" read as 0x%08x (%.9g), %s%s%s",
                 static_cast<unsigned>(bits), static_cast<double>(value),
                 shown(std::string_view(record, length)).c_str(), static_cast<unsigned>(bits_of(read)),

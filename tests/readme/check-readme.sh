@@ -4,7 +4,8 @@
 # Usage: check-readme.sh sessions README WORK_DIR PROGRAM_DIR...
 #          each ```console block, in a fresh directory with the programs on
 #          PATH: the lines after a "$ " command are its output, standard
-#          error included, and must be what it prints.
+#          error included, and must be what it prints; the directory it
+#          runs in reads as the README's, /home/ana/tables.
 #        check-readme.sh commands README SOURCE_DIR WORK_DIR
 #          each line of each ```sh block, in order, in a scratch copy of the
 #          source tree; a line that needs root, or that runs this suite,
@@ -47,7 +48,8 @@ sessions() {
     # The transcript as a terminal shows it: a shell's notice of a program
     # that aborted is "Aborted".
     (cd "$dir" && ulimit -c 0 && PATH=$program_path$PATH LC_ALL=C run_transcript "$block") |
-      sed -E 's/^.*: line [0-9]+: +[0-9]+ Aborted.*$/Aborted/' >"$dir.out"
+      sed -E -e 's/^.*: line [0-9]+: +[0-9]+ Aborted.*$/Aborted/' \
+        -e "s|$(cd "$dir" && pwd -P)/|/home/ana/tables/|g" >"$dir.out"
     if ! diff -u --label "README, ${block##*/}" --label "what it prints" "$block" "$dir.out"; then
       status=1
     fi

@@ -3,6 +3,7 @@
 #ifndef TESTS_PROGRAM_FILES_H
 #define TESTS_PROGRAM_FILES_H
 
+#include <algorithm>
 #include <string>
 
 #include "platform.h"
@@ -32,6 +33,22 @@ inline std::string open_failure_line(const std::string &directory, const Program
                                                        : "an earlier output is in the way: move or "
                                                          "remove it, then run again";
   return full_path(directory, file.name) + ": " + why + "\n";
+}
+
+// Report lines written in a test with the input's bare name at their
+// starts ("PotenciasEntrada.txt:3:3: ..."), as the report gives them: by
+// the input's full path in directory.
+inline std::string located_in(const std::string &directory, const std::string &lines) {
+  const std::string bare = std::string(kPowersInput.name) + ":";
+  const std::string full = full_path(directory, kPowersInput.name) + ":";
+  std::string located;
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size() - 1) + 1;
+    const std::string line = lines.substr(start, end - start);
+    located += line.starts_with(bare) ? full + line.substr(bare.size()) : line;
+    start = end;
+  }
+  return located;
 }
 
 // The report's line after a failed WRITE or close of file.

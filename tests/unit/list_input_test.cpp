@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "list_input.h"
+#include "report_words.h"
 
 namespace {
 
 using rt::ListError;
+using rt::ReadStep;
 
 // The first line of the report the failure would give.
-std::string report_line(ListError error, const char *step) {
-  const rt::FailureText text = rt::failure_text(error, step, EIO);
+std::string report_line(ListError error, ReadStep step) {
+  const rt::words::FailureText text = rt::words::failure_text(error, step, EIO);
   return std::string(text.context) + ": " + text.reason;
 }
 
@@ -34,14 +36,14 @@ std::string read_all(const std::string &text, const std::vector<std::string> &re
   for (const std::string &read : reads) {
     if (!result.empty())
       result += "; ";
-    const char *step = "read start";
+    ReadStep step = ReadStep::Start;
     ListError error = reader.begin(input);
     for (std::size_t i = 0; error == ListError::None && i < read.size(); ++i) {
-      step = "list in";
+      step = ReadStep::ListIn;
       error = read[i] == 'x' ? reader.read_real(x) : reader.read_integer(read[i] == 'q' ? q : y);
     }
     if (error == ListError::None) {
-      step = "read end";
+      step = ReadStep::End;
       error = reader.end();
     }
     if (error != ListError::None)

@@ -248,8 +248,10 @@ TEST(FaultLocationLargeFileTest, LocatesAFaultPast4GiB) {
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(after_the_lately_line(result.standard_error),
-            "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
-                shown(3, "2 x", 2));
+            testing_support::located_in(
+                dir.path(),
+                "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
+                    shown(3, "2 x", 2)));
   EXPECT_EQ(dir.read(testing_support::kPowersOutput.name), testing_support::records("  8.\n"));
 }
 

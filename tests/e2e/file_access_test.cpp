@@ -168,7 +168,7 @@ TEST_P(MissingInputTest, IsReportedByItsFullPath) {
   ScratchDir scratch;
   const std::string directory = c.directory(scratch);
   if (directory.empty())
-    GTEST_SKIP() << "no such directory here";
+    GTEST_SKIP() << "no such directory here, or none the program can run in";
   RunResult result = testing_support::run_program(programs().powers, directory);
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(result.standard_error,
@@ -185,9 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                   ? std::string()
                                                   : std::string("/");
                                      }},
+                    // Windows takes no current directory past 260 bytes.
                     MissingInputCase{"in a directory of a 3000-byte path",
                                      [](const ScratchDir &scratch) {
                                        std::string path = scratch.path();
+                                       if (programs().platform == Platform::Windows)
+                                         return std::string();
                                        while (path.size() < 3000) {
                                          path += "/" + std::string(200, 'd');
                                          if (mkdir(path.c_str(), 0755) != 0)

@@ -15,9 +15,10 @@ CrashHandler crash_handler = nullptr;
 bool fatal_in_progress = false;
 
 [[noreturn]] void abort_quietly() {
-  // abort() raises SIGABRT, whose handler would add a trap report.
+  // abort() raises SIGABRT, whose handler would add a trap report. The
+  // report has said all there is: the end leaves no dump of a crash.
   sys::restore_default_action(sys::Signal::Abort);
-  sys::abort_process();
+  sys::abort_without_dump();
 }
 
 } // namespace

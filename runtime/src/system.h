@@ -54,6 +54,9 @@ bool full_path(const char *path, char *buffer, std::size_t size);
 const char *error_reason(int error);
 
 [[noreturn]] void abort_process();
+// abort_process for a fault that its report has told all about: the same
+// end and status, without a core file or a dump for a crash reporter.
+[[noreturn]] void abort_without_dump();
 [[noreturn]] void exit_process(int status);
 // Skips exit handlers; async-signal-safe.
 [[noreturn]] void exit_immediately(int status);

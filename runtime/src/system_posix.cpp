@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +151,13 @@ bool full_path(const char *path, char *buffer, std::size_t size) {
 }
 
 void abort_process() { std::abort(); }
+
+void abort_without_dump() {
+  // Not dumpable: the kernel writes no core file and hands nothing to a
+  // core_pattern pipe (systemd-coredump, apport), whatever the limits say.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  std::abort();
+}
 void exit_process(int status) { std::exit(status); }
 void exit_immediately(int status) { ::_exit(status); }
 

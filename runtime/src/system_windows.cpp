@@ -216,6 +216,10 @@ void abort_process() {
   _exit(3);
 }
 
+// abort_process raises SIGABRT, whose default action exits with status 3:
+// no crash that Windows Error Reporting would take up.
+void abort_without_dump() { abort_process(); }
+
 void exit_process(int status) {
   keep_gate();
   std::exit(status);

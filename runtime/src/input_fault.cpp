@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "list_bytes.h"
 #include "report_words.h"
@@ -39,7 +40,8 @@ struct Place {
   long long line = 1;
   Column column;
   Offset line_start;
-  char last = '\0'; // the byte before it
+  char last = '\0';                   // the byte before it
+  bool after_carriage_return = false; // a CR before it, anywhere
 };
 
 void step(Place &place, char c) {
@@ -53,6 +55,7 @@ void step(Place &place, char c) {
   } else {
     ++place.column.value;
   }
+  place.after_carriage_return = place.after_carriage_return || c == '\r';
   place.last = c;
 }
 
@@ -227,25 +230,86 @@ bool locate(const InputStream &input, Offset offset, Place &at, CaretLine &shown
   return read_caret_line(input, first, offset, shown);
 }
 
+// The value's first bytes, up to its separator.
+struct ValueText {
+  char bytes[kValueShown + 1];
+  std::size_t length = 0; // beyond kValueShown: cut
+};
+
+// False when the input cannot be read again there.
+bool read_value(const InputStream &input, long long value, ValueText &text) {
+  const long got = value < 0 ? -1 : input.read_back(value, text.bytes, sizeof text.bytes);
+  if (got <= 0)
+    return false;
+  while (text.length < static_cast<std::size_t>(got) && !is_separator(text.bytes[text.length]))
+    ++text.length;
+  return true;
+}
+
 // The value's text in quotes and what is wrong with it.
-void add_value(ReportText &report, const InputStream &input, long long value, ListError error) {
+void add_value(ReportText &report, const ValueText *text, ListError error) {
   const char *what_is_wrong = words::reader_error(error).what_is_wrong;
-  char text[kValueShown + 1];
-  const long got = value < 0 ? -1 : input.read_back(value, text, sizeof text);
-  if (got <= 0) {
+  if (text == nullptr) {
     report.add(words::kTheValue);
     report.add(what_is_wrong);
     report.add(words::kNotReadAgain);
     return;
   }
-  std::size_t length = 0;
-  while (length < static_cast<std::size_t>(got) && !is_separator(text[length]))
-    ++length;
   report.add("\"");
-  add_shown(report, text, std::min<std::size_t>(length, kValueShown));
-  report.add(length > kValueShown ? "...\" " : "\" ");
+  add_shown(report, text->bytes, std::min<std::size_t>(text->length, kValueShown));
+  report.add(text->length > kValueShown ? "...\" " : "\" ");
   report.add(what_is_wrong);
   report.add("\n");
+}
+
+void add_cause(ReportText &report, words::InputCause cause) {
+  const words::CauseWords &cause_words = words::cause(cause);
+  report.add(words::kNote);
+  report.add(cause_words.note);
+  report.add("\n");
+  report.add(words::kHelp);
+  report.add(cause_words.help);
+  report.add("\n");
+}
+
+bool is_ascii_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool is_ascii(char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }
+
+// What an editor or a spreadsheet put in the value, judged from its bytes
+// alone: only what they show. line is 0 where it is not known.
+void add_value_causes(ReportText &report, const ValueText &text, long long value, long long line) {
+  using words::InputCause;
+  const std::string_view bytes(text.bytes, std::min(text.length, sizeof text.bytes));
+  auto begins_input_with = [&](std::string_view mark) {
+    return value == 0 && bytes.starts_with(mark);
+  };
+  auto holds = [&](std::string_view part) { return bytes.find(part) != std::string_view::npos; };
+  bool nul_beside_ascii = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    nul_beside_ascii = nul_beside_ascii ||
+                       (bytes[i] == '\0' && ((i > 0 && is_ascii(bytes[i - 1])) ||
+                                             (i + 1 < bytes.size() && is_ascii(bytes[i + 1]))));
+  const bool utf8_mark = begins_input_with("\xEF\xBB\xBF");
+  if (utf8_mark)
+    add_cause(report, InputCause::Utf8ByteOrderMark);
+  if (begins_input_with("\xFF\xFE"))
+    add_cause(report, InputCause::Utf16LittleEndianMark);
+  else if (begins_input_with("\xFE\xFF"))
+    add_cause(report, InputCause::Utf16BigEndianMark);
+  else if (nul_beside_ascii)
+    add_cause(report, InputCause::Utf16Nul);
+  if (holds(";"))
+    add_cause(report, InputCause::Semicolon);
+  if (bytes.starts_with('"'))
+    add_cause(report, InputCause::Quotes);
+  // A header row may follow a byte order mark.
+  const std::size_t first = utf8_mark ? 3 : 0;
+  if (line == 1 && bytes.size() > first && is_ascii_letter(bytes[first]))
+    add_cause(report, InputCause::HeaderRow);
+  if (holds("\xC2\xA0"))
+    add_cause(report, InputCause::NoBreakSpace);
+  if (holds("\xE2\x88\x92"))
+    add_cause(report, InputCause::UnicodeMinus);
 }
 
 // "FILE:LINE:COLUMN: read R, item K: "TEXT" is not a number", then the
@@ -257,7 +321,7 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   CaretLine shown;
   const bool placed = value >= 0 && locate(input, Offset{value}, at_value, shown);
 
-  report.add(fault.file_name);
+  report.add_name(fault.file_name);
   if (placed) {
     report.add(":");
     report.add(at_value.line);
@@ -266,9 +330,13 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   }
   report.add(": ");
   add_read_and_item(report, fault);
-  add_value(report, input, value, fault.error);
+  ValueText text;
+  const bool read = read_value(input, value, text);
+  add_value(report, read ? &text : nullptr, fault.error);
   if (placed)
     add_caret_line(report, shown);
+  if (read)
+    add_value_causes(report, text, value, placed ? at_value.line : 0);
 }
 
 // "FILE:LINE: read R met the end of the input after K items", at the
@@ -286,7 +354,7 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   const std::uint32_t taken =
       fault.step == ReadStep::ListIn ? fault.item_number - 1 : fault.item_number;
 
-  report.add(fault.file_name);
+  report.add_name(fault.file_name);
   if (placed) {
     report.add(":");
     report.add(last_line);
@@ -311,6 +379,9 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
     report.add(at_start.line);
   }
   report.add("\n");
+  // The whole input was read: it holds no LF.
+  if (placed && at_end_of_input && at_end.line == 1 && at_end.after_carriage_return)
+    add_cause(report, words::InputCause::CarriageReturnsAlone);
 }
 
 void add_fault_lines(ReportText &report, const void *subject) {

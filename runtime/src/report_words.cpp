@@ -24,6 +24,53 @@ constexpr ReaderErrorWords kReaderErrors[] = {
 };
 static_assert(sizeof kReaderErrors / sizeof kReaderErrors[0] ==
               static_cast<int>(ListError::IntegerOutOfRange) + 1);
+
+constexpr char kSaveAsUtf8[] =
+    "save the file as CSV or text in UTF-8 or ANSI, not as \"Unicode\" (UTF-16)";
+
+// In the order of InputCause.
+constexpr CauseWords kCauses[] = {
+    /* Utf8ByteOrderMark */
+    {"the input begins with a UTF-8 byte order mark, the bytes EF BB BF, which some editors "
+     "and spreadsheets put before the text",
+     "save the file as CSV or text without a byte order mark"},
+    /* Utf16LittleEndianMark */
+    {"the input begins with the bytes FF FE, the byte order mark of UTF-16 text, in which "
+     "each character takes two bytes",
+     kSaveAsUtf8},
+    /* Utf16BigEndianMark */
+    {"the input begins with the bytes FE FF, the byte order mark of UTF-16 text, in which "
+     "each character takes two bytes",
+     kSaveAsUtf8},
+    /* Utf16Nul */
+    {"the value holds a NUL byte (00) beside an ASCII character, as UTF-16 text does, in "
+     "which each character takes two bytes",
+     kSaveAsUtf8},
+    /* Semicolon */
+    {"a semicolon (;) does not separate values here: a spreadsheet set to a decimal comma "
+     "writes one between cells",
+     "use a point as the decimal mark and blanks or commas between values"},
+    /* Quotes */
+    {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
+     "format the cells as numbers, or save the file without quotes"},
+    /* HeaderRow */
+    {"line 1 begins with a word where a number is due, as a header row of column names does",
+     "remove the header row, so that the input begins with its first number"},
+    /* NoBreakSpace */
+    {"the value holds a no-break space, the bytes C2 A0, which a spreadsheet may write between "
+     "groups of digits",
+     "save the numbers without a thousands separator"},
+    /* UnicodeMinus */
+    {"the value holds the minus sign of Unicode, the bytes E2 88 92, which word processors "
+     "write in place of the hyphen-minus (-)",
+     "type the minus as the hyphen-minus (-)"},
+    /* CarriageReturnsAlone */
+    {"the input's lines end in a CR byte (0D) alone, as old Mac files do, so that it reads "
+     "as one line",
+     "save the file with Windows (CR LF) or Unix (LF) line ends"},
+};
+static_assert(sizeof kCauses / sizeof kCauses[0] ==
+              static_cast<int>(InputCause::CarriageReturnsAlone) + 1);
 } // namespace
 
 const char *step_name(ReadStep step) {
@@ -47,6 +94,8 @@ FailureText failure_text(ListError error, ReadStep step, int read_error) {
   return {words.context != nullptr ? words.context : step_name(step),
           words.reason != nullptr ? words.reason : sys::error_reason(read_error)};
 }
+
+const CauseWords &cause(InputCause cause) { return kCauses[static_cast<int>(cause)]; }
 
 const char *signal_report(sys::Signal signal) {
   switch (signal) {

@@ -87,6 +87,29 @@ inline constexpr char kBeganOnLine[] = "; it began on line ";
 inline constexpr char kTheValue[] = "the value ";
 inline constexpr char kNotReadAgain[] = " (the input cannot be read again to show it)\n";
 
+// What editors and spreadsheets put in a file that a READ then fails on,
+// as its bytes show it: a "note: " line that says what the bytes are, and
+// a "help: " line that says what to do, after the location.
+enum class InputCause {
+  Utf8ByteOrderMark,
+  Utf16LittleEndianMark,
+  Utf16BigEndianMark,
+  Utf16Nul,
+  Semicolon,
+  Quotes,
+  HeaderRow,
+  NoBreakSpace,
+  UnicodeMinus,
+  CarriageReturnsAlone,
+};
+struct CauseWords {
+  const char *note;
+  const char *help;
+};
+const CauseWords &cause(InputCause cause);
+inline constexpr char kNote[] = "note: ";
+inline constexpr char kHelp[] = "help: ";
+
 // A STOP's message: "STOP message".
 inline constexpr char kStop[] = "STOP ";
 

@@ -54,15 +54,20 @@ bool full_path(const char *path, char *buffer, std::size_t size);
 const char *error_reason(int error);
 
 [[noreturn]] void abort_process();
+// abort_process for a fault that its report has told all about: the same
+// end and status, without a core file or a dump for a crash reporter.
+[[noreturn]] void abort_without_dump();
 [[noreturn]] void exit_process(int status);
 // Skips exit handlers; async-signal-safe.
 [[noreturn]] void exit_immediately(int status);
 
 enum class Signal { FloatingPoint, Abort, Interrupt, Terminate };
 using SignalHandler = void (*)(Signal);
-// Installs handler for the signal unless the signal is ignored now and
-// keep_if_ignored is set.
-void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored);
+// Installs handler for the signal unless the signal is ignored now: what
+// whoever started the program ignores stays ignored. A handler runs with
+// every other signal held back, so that the first signal decides how the
+// run ends.
+void catch_signal(Signal signal, SignalHandler handler);
 // Back to the default action, so that abort() ends the process quietly.
 void restore_default_action(Signal signal);
 // Every other signal that ends the process by default, but for the

@@ -43,7 +43,15 @@ Outcome run(const std::string &program, const Files &files, const char *output_n
   for (const auto &[name, contents] : files)
     dir.write(name, contents);
   testing_support::RunResult result = testing_support::run_program(program, dir.path());
-  return Outcome{result.ending, dir.read(output_name), result.standard_error};
+  // The report names the input by its full path, in a directory of each
+  // run's own, as a native or a Windows program spells it: without it,
+  // runs compare.
+  std::string report = result.standard_error;
+  for (const std::string &directory :
+       {dir.path() + "/", testing_support::full_path(dir.path(), "")})
+    for (std::size_t at; (at = report.find(directory)) != std::string::npos;)
+      report.erase(at, directory.size());
+  return Outcome{result.ending, dir.read(output_name), report};
 }
 
 std::string shown(const std::string &bytes) {

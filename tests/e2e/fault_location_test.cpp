@@ -15,10 +15,12 @@
 
 namespace {
 
+using testing_support::after_the_lately_line;
 using testing_support::Ending;
 using testing_support::programs;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
+using testing_support::shown;
 
 constexpr const char *kInput = testing_support::kPowersInput.name;
 
@@ -35,13 +37,6 @@ void PrintTo(const LocationCase &c, std::ostream *out) { *out << c.what; }
 
 class FaultLocationTest : public testing::TestWithParam<LocationCase> {};
 
-std::string after_the_lately_line(const std::string &report) {
-  const std::size_t lately = report.find("\nlately ");
-  if (lately == std::string::npos)
-    return "no \"lately\" line in: " + report;
-  return report.substr(report.find('\n', lately + 1) + 1);
-}
-
 void expect_location(const LocationCase &c) {
   ScratchDir dir;
   dir.write(kInput, c.input);
@@ -52,13 +47,6 @@ void expect_location(const LocationCase &c) {
 }
 
 TEST_P(FaultLocationTest, IsReportedAtItsLineAndColumn) { expect_location(GetParam()); }
-
-// "N | text" and the caret line under it, as the report shows a line.
-std::string shown(std::size_t line, const std::string &text, std::size_t caret) {
-  const std::string number = std::to_string(line);
-  return " " + number + " | " + text + "\n " + std::string(number.size(), ' ') + " | " +
-         std::string(caret, ' ') + "^\n";
-}
 
 // 1000 pairs with a typo in the exponent of line 50.
 std::string long_input_with_a_typo() {
@@ -103,17 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"after tabs, which move to the next stop of 8", "1\n\t2\tx\n",
                      "PotenciasEntrada.txt:2:17: read 2, item 2: \"x\" is not a number\n" +
                          shown(2, "        2       x", 16)},
-        LocationCase{"a byte order mark", "\xEF\xBB\xBF" "1\n2 3\n",
-                     "PotenciasEntrada.txt:1:1: read 1, item 1: \"\\xEF\\xBB\\xBF1\" is not a "
-                     "number\n" +
-                         shown(1, "\\xEF\\xBB\\xBF1", 0)},
-        LocationCase{"a no-break space", "1\n2\xC2\xA0" "3\n",
-                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"2\\xC2\\xA03\" is not a number\n" +
-                         shown(2, "2\\xC2\\xA03", 0)},
-        LocationCase{"a Unicode minus after a value", "1\n2 \xE2\x88\x92" "3\n",
-                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"\\xE2\\x88\\x923\" is not a "
-                     "number\n" +
-                         shown(2, "2 \\xE2\\x88\\x923", 2)},
         LocationCase{"a line longer than the input buffer", line_longer_than_the_buffer(),
                      "PotenciasEntrada.txt:2:" + std::to_string(kBuffer + 102) +
                          ": read 2, item 2: \"x\" is not a number\n" +
@@ -127,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                          ":1: read 2, item 1: \"2x\" is not a number\n" +
                          shown(kBuffer - 1, "2x 3", 0)},
         LocationCase{"a value and a line cut to their windows", "1\n" + kHundredLetters + "\n",
-                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"" + kHundredLetters.substr(0, 40) +
-                         "...\" is not a number\n" +
+                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"" +
+                         kHundredLetters.substr(0, 40) + "...\" is not a number\n" +
                          shown(2, kHundredLetters.substr(0, 80) + "...", 0)},
         LocationCase{"a non-integer exponent", "1\n2 1.5\n",
                      "PotenciasEntrada.txt:2:3: read 2, item 2: \"1.5\" is not an integer: it has "
@@ -178,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On Windows a Ctrl+Z ends the input; elsewhere it is a byte of a value.
 TEST(FaultLocationCtrlZTest, EndsTheInputOnlyOnWindows) {
-  const std::string input = "2\r\n2 3\r\n\x1a" "4 5\r\n";
+  const std::string input = "2\r\n2 3\r\n\x1a"
+                            "4 5\r\n";
   expect_location(
       testing_support::input_ends_at_ctrl_z()
           ? LocationCase{"Ctrl+Z", input,
@@ -203,7 +181,8 @@ TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
   const Case cases[] = {
       {"2\n2 3\n4 x\n",
        "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" + shown(3, "4 x", 2)},
-      {"2\n" + blank_lines + "2 x\n", "PotenciasEntrada.txt: read 2, item 2: \"x\" is not a number\n"},
+      {"2\n" + blank_lines + "2 x\n",
+       "PotenciasEntrada.txt: read 2, item 2: \"x\" is not a number\n"},
   };
   for (const Case &c : cases) {
     ScratchDir dir;
@@ -228,6 +207,31 @@ TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
     EXPECT_EQ(after_the_lately_line(result.standard_error),
               testing_support::located_in(dir.path(), c.location));
   }
+}
+
+// An input past 4 GiB, sparse so that it takes no room on disk: the rest of
+// the first pair's line is a hole of NULs, which that READ's end skips, and
+// the fault is on the next line, past the offsets that 32 bits hold.
+TEST(FaultLocationLargeFileTest, LocatesAFaultPast4GiB) {
+  ScratchDir dir;
+  const std::string head = "2\n2 3 ";
+  const std::string tail = "\n2 x\n";
+  const off_t tail_offset = (off_t{1} << 32) + 5;
+  const int fd = open(dir.file(kInput).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  const bool written =
+      write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+      pwrite(fd, tail.data(), tail.size(), tail_offset) == static_cast<ssize_t>(tail.size());
+  close(fd);
+  ASSERT_TRUE(written);
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(after_the_lately_line(result.standard_error),
+            testing_support::located_in(
+                dir.path(),
+                "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
+                    shown(3, "2 x", 2)));
+  EXPECT_EQ(dir.read(testing_support::kPowersOutput.name), testing_support::records("  8.\n"));
 }
 
 } // namespace

@@ -135,7 +135,8 @@ bool is_abnormal_end(int status, Platform platform) {
 bool input_ends_at_ctrl_z() { return windows(); }
 
 std::string full_path(const std::string &directory, const std::string &name) {
-  std::string path = directory + "/" + name;
+  // The root directory already ends in the separator.
+  std::string path = directory + (directory.ends_with('/') ? "" : "/") + name;
   if (!windows())
     return path;
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -146,6 +147,9 @@ const char *missing(Feature feature) {
   if (feature == Feature::InjectedFaults && !windows() && programs().fault_library.empty())
     return "no library to preload into the programs: the sanitizers' run-time must be the first "
            "library a program loads, so their builds have none";
+  if (feature == Feature::CoreDumps && programs().platform == Platform::Qemu)
+    return "qemu-user writes the core files of the programs it runs itself, and ends with a "
+           "signal of its own";
   if (!windows())
     return nullptr;
   switch (feature) {
@@ -174,6 +178,8 @@ const char *missing(Feature feature) {
   case Feature::InjectedFaults:
     return "a Windows program makes its calls through the Windows API, and Wine preloads no "
            "library into it";
+  case Feature::CoreDumps:
+    return "Windows writes no core files";
   }
   return nullptr;
 }

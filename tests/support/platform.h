@@ -70,6 +70,9 @@ enum class Feature {
   TracedSystemCalls,
   // A library preloaded into the program can make its calls fail.
   InjectedFaults,
+  // A signal's default end leaves a core file of the program, and the
+  // status says so, where the limits allow one.
+  CoreDumps,
 };
 
 // Null when the programs under test have the feature; else why not, for

@@ -51,6 +51,23 @@ inline std::string located_in(const std::string &directory, const std::string &l
   return located;
 }
 
+// "N | text" and the caret line under it, as a report shows a line of the
+// input.
+inline std::string shown(std::size_t line, const std::string &text, std::size_t caret) {
+  const std::string number = std::to_string(line);
+  return " " + number + " | " + text + "\n " + std::string(number.size(), ' ') + " | " +
+         std::string(caret, ' ') + "^\n";
+}
+
+// A report's lines after its "lately" line: those that say where the fault
+// is.
+inline std::string after_the_lately_line(const std::string &report) {
+  const std::size_t lately = report.find("\nlately ");
+  if (lately == std::string::npos)
+    return "no \"lately\" line in: " + report;
+  return report.substr(report.find('\n', lately + 1) + 1);
+}
+
 // The report's line after a failed WRITE or close of file.
 inline std::string records_line(const ProgramFile &file, int records) {
   return std::string(file.name) + ": " + std::to_string(records) +

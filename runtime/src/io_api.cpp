@@ -26,9 +26,11 @@ struct Transfer {
   bool reading = false;
   long long flushed = 0; // bytes this WRITE put out before its end
   rt::ListReader reader;
-  rt::RecordText record;
 };
 Transfer transfer;
+// The WRITE's text, apart from the rest: its address goes to the system's
+// write, after which the compiler takes all that lies beside it as changed.
+rt::RecordText record_text;
 
 // Out of line, so that the fatal report's buffer and registers stay out of
 // the inlined item reads.
@@ -78,19 +80,23 @@ void begin_transfer(const cilist *control, bool reading) {
 }
 
 // Writes out the text built so far; at the WRITE's end, the unit counts
-// it all. Inline: it runs once a record, and a call costs 11 instructions.
+// it all, and the record. Inline: it runs once a record, and a call costs 11 instructions.
 [[gnu::always_inline]] inline void write_out(const char *context, bool ends_write) {
   rt::Unit &unit = *transfer.unit;
-  rt::RecordText &record = transfer.record;
+  rt::RecordText &record = record_text;
   const rt::sys::WriteGate gate;
+  // Read before the write, which the compiler takes to change them.
   const auto length = static_cast<long long>(record.length());
+  const long long flushed = transfer.flushed;
   int error = rt::sys::write_all(unit.fd, record.text(), record.length());
   if (error != 0)
     fail_write(context, error);
-  if (ends_write)
-    unit.bytes_written += transfer.flushed + length;
-  else
-    transfer.flushed += length;
+  if (ends_write) {
+    unit.bytes_written += flushed + length;
+    ++unit.records_written;
+  } else {
+    transfer.flushed = flushed + length;
+  }
   record.clear();
 }
 
@@ -110,7 +116,7 @@ void read_item(char *address) {
 // Any item, at any point of the record: out of line, with the rare piece
 // of a WRITE longer than the record buffer.
 [[gnu::noinline]] void write_any_item(ftnint type, const char *address) {
-  rt::RecordText &record = transfer.record;
+  rt::RecordText &record = record_text;
   if (!record.has_room()) [[unlikely]]
     write_out(words::kListOut, false);
   char *slot = record.item_slot();
@@ -130,7 +136,7 @@ void read_item(char *address) {
 // A real with room for it, the common item, takes a path of its own: with
 // the rest out of line, it needs no registers that a call must save.
 void write_item(ftnint type, const char *address) {
-  rt::RecordText &record = transfer.record;
+  rt::RecordText &record = record_text;
   if (type != TYREAL || !record.has_room()) [[unlikely]]
     return write_any_item(type, address);
   float value;
@@ -144,7 +150,7 @@ void rt::take_back_partial_records() {
   // A WRITE at its end whose text is all out keeps it: its file ends where
   // the text does. Once the unit has counted it, the file ends at
   // bytes_written, and nothing is cut either way.
-  const rt::RecordText &record = transfer.record;
+  const rt::RecordText &record = record_text;
   const rt::Unit *writing = !transfer.reading && record.ended() ? transfer.unit : nullptr;
   const long long end = writing == nullptr ? 0
                                            : writing->bytes_written + transfer.flushed +
@@ -191,15 +197,14 @@ integer e_rsle(void) {
 
 integer s_wsle(const cilist *control) {
   begin_transfer(control, false);
-  transfer.record.clear();
+  record_text.clear();
   transfer.flushed = 0;
   return 0;
 }
 
 integer e_wsle(void) {
-  transfer.record.end_record();
+  record_text.end_record();
   write_out(words::kWriteEnd, true);
-  ++transfer.unit->records_written;
   return 0;
 }
 

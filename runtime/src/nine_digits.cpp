@@ -257,10 +257,9 @@ NineDigits round_to_nine_digits(float magnitude) {
   return round_bits_to_nine_digits(std::bit_cast<std::uint32_t>(magnitude));
 }
 
-// Out of line: inlined in the statements, it would make them save the
-// registers that it needs. The layout comes from a table rather than from
-// branches: the decimal exponents of the results are as good as random.
-[[gnu::noinline]] std::size_t general9(std::uint32_t magnitude, char *out) {
+// The layout comes from a table rather than from branches: the decimal
+// exponents of the results are as good as random.
+std::size_t general9(std::uint32_t magnitude, char *out) {
   const NineDigits rounded = round_bits_to_nine_digits(magnitude);
   const std::uint32_t first = rounded.digits / kLowestNine;
   std::uint64_t rest = eight_digits(rounded.digits - first * kLowestNine);

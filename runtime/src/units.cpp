@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "fatal.h"
+#include "input_buffer.h"
 #include "report_words.h"
 #include "system.h"
 
 namespace rt {
 
 namespace {
-constexpr std::size_t kInputBufferSize = 64 * 1024;
-
 Unit units[kUnitCount];
 
 void connect_standard(int number, int fd, bool readable) {

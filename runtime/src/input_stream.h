@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "system.h"
+
 namespace rt {
 
 class InputStream {
@@ -48,8 +50,15 @@ public:
   // Copies up to length bytes of the input from offset into buffer, again:
   // from the window when they are in it, else from the file. Returns the
   // number copied, short at the end, or -1 when they cannot be had (a pipe
-  // keeps no bytes already read).
+  // keeps no bytes already read, nor a file that changed).
   long read_back(long long offset, char *buffer, std::size_t length) const;
+  // Whether the file is not the version that the first read found: then
+  // its bytes may not be those read, and read_back keeps to the window.
+  bool forget_file_if_changed();
+  // Where the last value that the tokeniser's general path took began:
+  // every value that fails takes it. first is in the window.
+  void mark_value_start(const char *first) { value_start_ = offset_of(first); }
+  long long value_start() const { return value_start_; }
 
   // errno of a failed read, else 0. A failure reads as the end.
   int error() const { return error_; }
@@ -69,6 +78,9 @@ private:
   long long window_offset_ = 0;
   const char *mark_ = nullptr; // null once its window is dropped
   long long mark_offset_ = 0;
+  long long value_start_ = -1;
+  sys::FileVersion version_;
+  bool reads_back_from_file_ = false; // a regular file, as first read
   char *buffer_ = nullptr;
   std::size_t capacity_ = 0;
   int fd_ = -1;

@@ -40,7 +40,8 @@ Transfer transfer;
                              error,
                              unit.reads,
                              transfer.reader.item_number(),
-                             step};
+                             step,
+                             unit.input.forget_file_if_changed()};
   rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
@@ -92,7 +93,7 @@ void begin_transfer(const cilist *control, bool reading) {
     unit.bytes_written += transfer.flushed + length;
   else
     transfer.flushed += length;
-  record.clear();
+  record.clear_text();
 }
 
 // One function for each item type, with the reader's short path, the

@@ -61,6 +61,9 @@ public:
   }
   // Only after a get() that returned a byte.
   void unget() { --next_; }
+  // At the first byte of a value, the one get() returned last: for a
+  // report, which finds the value again there.
+  void mark_value_start() { stream_.mark_value_start(next_ - 1); }
 
   ListError failure_at_end() const {
     return stream_.error() != 0 ? ListError::ReadFailed : ListError::EndOfFile;
@@ -151,6 +154,7 @@ std::uint32_t factor_value(const NumberText &number) {
 
 [[gnu::always_inline]] inline ListError scan_number(Scan &scan, int c, ListItem &item,
                                                     ItemType type) {
+  scan.mark_value_start();
   NumberText &number = item.number;
   item.kind = ListItem::Kind::Value;
 

@@ -30,7 +30,12 @@ git -C "$scratch/source" checkout -q --detach "$(git -C "$top" rev-parse HEAD)"
 chmod -R a+rX "$scratch"
 echo "commit $(git -C "$scratch/source" log -1 --format='%h, %ci')"
 
+# Every variation that this machine can make; one it cannot is named.
 variations=(--vary=+all)
+not_varied() {
+  variations+=("--vary=-$1")
+  echo "not varied: $1 ($2)"
+}
 if [[ $(id -u) -eq 0 ]]; then
   variations+=(--vary=user_group.available+=nobody:nogroup --vary=domain_host.use_sudo=1)
   # reprotest calls "sudo -h localhost", which sudo 1.9 refuses: -h names
@@ -40,14 +45,7 @@ if [[ $(id -u) -eq 0 ]]; then
     >"$scratch/bin/sudo"
   chmod a+rx "$scratch/bin/sudo"
   export PATH=$scratch/bin:$PATH
-  # The other user runs the file-order variation's file system too, which
-  # needs /dev/fuse open to all (as Debian makes it); where only root may
-  # open it, a third build varies the user without the file order.
-  if [[ ! -r /dev/fuse || ! -w /dev/fuse ]] || ! sudo -u nobody test -w /dev/fuse; then
-    variations+=(--vary=-user_group
-      --extra-build=+user_group,user_group.available+=nobody:nogroup,-fileordering)
-    echo "(experiment-2 runs as nobody:nogroup, without the file-order variation)"
-  fi
+  unshare --uts true 2>/dev/null || not_varied domain_host "no UTS namespace"
   # The second build's locale, made where it is missing, so that the
   # programs of the build run in it.
   if ! locale -a 2>/dev/null | grep -qix 'et_EE.utf-\?8'; then
@@ -55,7 +53,20 @@ if [[ $(id -u) -eq 0 ]]; then
   fi
 else
   # A user of one's own would need sudo rules for it.
-  variations+=(--vary=-user_group)
+  not_varied user_group "not root"
+  unshare -r --uts true 2>/dev/null || not_varied domain_host "no user namespace"
+fi
+if [[ ! -c /dev/fuse ]]; then
+  not_varied fileordering "no /dev/fuse"
+elif [[ $(id -u) -eq 0 ]] && ! sudo -u nobody test -w /dev/fuse; then
+  # The other user runs the file-order variation's file system too, which
+  # needs /dev/fuse open to all, as Debian makes it; where only root may
+  # open it, a third build varies the user without the file order.
+  variations+=(--vary=-user_group
+    --extra-build=+user_group,user_group.available+=nobody:nogroup,-fileordering)
+  echo "(experiment-2 runs as nobody:nogroup, without the file-order variation)"
+elif [[ ! -w /dev/fuse ]]; then
+  not_varied fileordering "/dev/fuse is not open to this user"
 fi
 store=${REPORT_DIR:-$scratch/store}
 rm -rf "$store"

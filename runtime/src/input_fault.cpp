@@ -303,7 +303,7 @@ void add_value_causes(ReportText &report, const ValueText &text, long long value
 // line and a caret under the value.
 void add_value_fault(ReportText &report, const InputFault &fault) {
   const InputStream &input = *fault.input;
-  const long long value = input.value_start();
+  const long long value = fault.value_start;
   Place at_value;
   CaretLine shown;
   const bool placed = value >= 0 && locate(input, Offset{value}, at_value, shown);

@@ -21,15 +21,6 @@ void InputStream::attach_descriptor(int fd, char *buffer, std::size_t capacity) 
   capacity_ = capacity;
   next_ = end_ = window_start_ = mark_ = buffer;
   buffer[0] = '\0';
-  reads_back_from_file_ = sys::file_version(fd, version_);
-}
-
-bool InputStream::forget_file_if_changed() {
-  if (!reads_back_from_file_)
-    return false;
-  sys::FileVersion now;
-  reads_back_from_file_ = sys::file_version(fd_, now) && now == version_;
-  return !reads_back_from_file_;
 }
 
 int InputStream::refill_and_get() {
@@ -73,7 +64,8 @@ long InputStream::read_back(long long offset, char *buffer, std::size_t length) 
                                                         known_end - offset));
   const bool starts_in_window = offset >= window_offset_ && offset < window_end;
   if (!starts_in_window || offset + static_cast<long long>(length) > window_end) {
-    const long got = reads_back_from_file_ ? sys::read_at(fd_, offset, buffer, length) : -1;
+    const long got =
+        fd_ < 0 || !reads_back_from_file_ ? -1 : sys::read_at(fd_, offset, buffer, length);
     // A pipe still has the window.
     if (got >= 0 || !starts_in_window)
       return got;

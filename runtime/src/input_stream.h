@@ -4,8 +4,6 @@
 
 #include <cstddef>
 
-#include "system.h"
-
 namespace rt {
 
 class InputStream {
@@ -45,6 +43,8 @@ public:
   void skip_to_record_start(const char *next) { next_ = mark_ = next; }
   // Byte offsets in the input, for a report that locates a fault.
   long long position() const { return offset_of(next_); }
+  // Of a byte in the window.
+  long long offset_of(const char *p) const { return window_offset_ + (p - window_start_); }
   // Where the last record skipped ended, or the start.
   long long record_start() const { return mark_ != nullptr ? offset_of(mark_) : mark_offset_; }
   // Copies up to length bytes of the input from offset into buffer, again:
@@ -52,13 +52,9 @@ public:
   // number copied, short at the end, or -1 when they cannot be had (a pipe
   // keeps no bytes already read, nor a file that changed).
   long read_back(long long offset, char *buffer, std::size_t length) const;
-  // Whether the file is not the version that the first read found: then
-  // its bytes may not be those read, and read_back keeps to the window.
-  bool forget_file_if_changed();
-  // Where the last value that the tokeniser's general path took began:
-  // every value that fails takes it. first is in the window.
-  void mark_value_start(const char *first) { value_start_ = offset_of(first); }
-  long long value_start() const { return value_start_; }
+  // From now on read_back gives only what the window holds: for a file
+  // that changed since it was read, whose bytes may not be those read.
+  void keep_to_window() { reads_back_from_file_ = false; }
 
   // errno of a failed read, else 0. A failure reads as the end.
   int error() const { return error_; }
@@ -69,8 +65,6 @@ private:
   // Once a buffer: kept out of the scanners that inline get().
   [[gnu::noinline]] int refill_and_get();
 
-  long long offset_of(const char *p) const { return window_offset_ + (p - window_start_); }
-
   const char *next_ = nullptr;
   const char *end_ = nullptr;
   // The window's first byte and its offset in the input.
@@ -78,14 +72,12 @@ private:
   long long window_offset_ = 0;
   const char *mark_ = nullptr; // null once its window is dropped
   long long mark_offset_ = 0;
-  long long value_start_ = -1;
-  sys::FileVersion version_;
-  bool reads_back_from_file_ = false; // a regular file, as first read
   char *buffer_ = nullptr;
   std::size_t capacity_ = 0;
   int fd_ = -1;
   int error_ = 0;
   bool ended_ = false;
+  bool reads_back_from_file_ = true;
 };
 
 } // namespace rt

@@ -43,7 +43,9 @@ rt::RecordText record_text;
                              error,
                              unit.reads,
                              transfer.reader.item_number(),
-                             step};
+                             step,
+                             transfer.reader.value_start(),
+                             rt::input_changed(unit)};
   rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
@@ -103,7 +105,7 @@ void begin_transfer(const cilist *control, bool reading) {
   // handlers' take_back_partial_records, which reads both: a record that
   // went out whole is never cut back.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  record.clear();
+  record.clear_text();
 }
 
 // One function for each item type, with the reader's short path, the

@@ -26,6 +26,9 @@ public:
   static constexpr std::size_t kCapacity = 4096;
 
   void clear() { length_ = column_ = 0; }
+  // After text() went out in the middle of a WRITE: the line it ends in
+  // goes on, at the same column.
+  void clear_text() { length_ = 0; }
   // Whether an item, a line end before it and the record's end still fit;
   // else write out text() and clear() first.
   bool has_room() const;

@@ -145,6 +145,16 @@ long long file_position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
 
 int close_fd(int fd) { return ::close(fd) < 0 && errno != EINTR ? errno : 0; }
 
+bool file_version(int fd, FileVersion &version) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    return false;
+  version.size = status.st_size;
+  version.modified =
+      static_cast<long long>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  return true;
+}
+
 bool full_path(const char *path, char *buffer, std::size_t size) {
   const std::size_t length = std::strlen(path);
   std::size_t directory = 0;

@@ -78,15 +78,6 @@ template <typename Cursor> ListError fail(Cursor &cursor, int c, ListError error
   return error;
 }
 
-// sign = "+" | "-". Whether it was a minus.
-template <typename Cursor> [[gnu::always_inline]] inline bool take_sign(Cursor &cursor) {
-  // Stepped over without a branch: signs in input are as good as random.
-  const int c = cursor.peek();
-  const bool negative = c == '-';
-  cursor.advance(negative || c == '+' ? 1 : 0);
-  return negative;
-}
-
 // The one accumulator of digits: adds the run of digits at the cursor to
 // value while has_room(value); returns how many it took. A full value
 // reads no further byte. The first two are taken before the loop, whose
@@ -169,6 +160,19 @@ template <typename Member> constexpr ByteSet byte_set(Member member) {
 // The bytes that may follow a value: a separator's, and the input's end.
 inline constexpr ByteSet ends_value =
     byte_set([](int c) { return list_bytes::is_separator(c) || c == kEnd; });
+// The other classes that the scan tests on every value, as tables too.
+inline constexpr ByteSet blanks = byte_set([](int c) { return list_bytes::is_blank(c); });
+inline constexpr ByteSet signs = byte_set([](int c) { return list_bytes::is_sign(c); });
+inline constexpr ByteSet exponent_letters =
+    byte_set([](int c) { return list_bytes::is_exponent_letter(c); });
+
+// sign = "+" | "-". Whether it was a minus.
+template <typename Cursor> [[gnu::always_inline]] inline bool take_sign(Cursor &cursor) {
+  // Stepped over without a branch: signs in input are as good as random.
+  const int c = cursor.peek();
+  cursor.advance(signs(c) ? 1 : 0);
+  return c == '-';
+}
 
 // separator = { blank } [ "," ], at a byte that ends_value: a slash, the
 // record's end or the input's end stays for the next item or for the end
@@ -178,11 +182,11 @@ template <typename Cursor> [[gnu::always_inline]] inline bool take_separator(Cur
   int c = cursor.peek();
   if (c == ',') {
     cursor.advance();
-  } else if (c != '\n' && is_blank(c)) {
+  } else if (blanks(c)) {
     do {
       cursor.advance();
       c = cursor.peek();
-    } while (is_blank(c));
+    } while (blanks(c));
     if (c == ',')
       cursor.advance();
     else if (!Cursor::kTakesAll && c == '\0')
@@ -259,11 +263,11 @@ template <typename Cursor>
       return fail(cursor, c, ListError::InvalidNumber);
 
     // exponent = ( letter [ sign ] | sign ) digits
-    if (is_exponent_letter(c)) {
+    if (exponent_letters(c)) {
       if (type == ItemType::Integer) [[unlikely]]
         return fail(cursor, c, ListError::InvalidInteger);
       cursor.advance();
-    } else if (!is_sign(c)) [[unlikely]] {
+    } else if (!signs(c)) [[unlikely]] {
       return fail(cursor, c, ListError::InvalidNumber);
     } else if constexpr (!Cursor::kTakesAll) {
       // An integer item's exponent moves its point: the short path takes
@@ -299,7 +303,7 @@ template <typename Cursor>
 [[gnu::always_inline]] inline ListError scan_item(Cursor &cursor, ListItem &item, ItemType type) {
   using namespace list_bytes;
   int c;
-  while (is_blank(c = cursor.peek()) || (Cursor::kTakesAll && c == '\n'))
+  while (blanks(c = cursor.peek()) || (Cursor::kTakesAll && c == '\n'))
     cursor.advance();
   if constexpr (Cursor::kTakesAll) {
     switch (c) {

@@ -80,7 +80,7 @@ template <typename Cursor> ListError fail(Cursor &cursor, int c, ListError error
 
 // The one accumulator of digits: adds the run of digits at the cursor to
 // value while has_room(value); returns how many it took. A full value
-// reads no further byte. The first two are taken before the loop, whose
+// reads no further byte. The first three are taken before the loop, whose
 // setup costs about as much as a digit: short runs are the common ones
 // (bench/run).
 template <typename Cursor>
@@ -108,7 +108,9 @@ template <typename Cursor, typename HasRoom>
     return 0;
   if (!has_room_in<Cursor>(has_room, value) || !take_digit(cursor, value))
     return 1;
-  std::int64_t count = 2;
+  if (!has_room_in<Cursor>(has_room, value) || !take_digit(cursor, value))
+    return 2;
+  std::int64_t count = 3;
   while (has_room_in<Cursor>(has_room, value) && take_digit(cursor, value))
     ++count;
   return count;

@@ -11,3 +11,22 @@ cross_toolchain() {
   *) return 1 ;;
   esac
 }
+
+# Installs what TARGET's build needs and configures it: natively, with the
+# test suite, in BUILD_DIR (default build); else without it, in
+# CROSS_BUILD_DIR (default build-TARGET). Sets build to the directory; top
+# must name the source tree. Fails for no target.
+configure_target_build() {
+  if [[ $1 == native ]]; then
+    build=${BUILD_DIR:-$top/build}
+    "$top/scripts/install-deps.sh" test
+    cmake -S "$top" -B "$build" -G Ninja -DBUILD_TESTING=ON
+  else
+    local toolchain
+    toolchain=$(cross_toolchain "$1") || return 1
+    build=${CROSS_BUILD_DIR:-$top/build-$1}
+    "$top/scripts/install-deps.sh" "$1"
+    cmake -S "$top" -B "$build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$toolchain.cmake" -DBUILD_TESTING=OFF
+  fi
+}

@@ -43,17 +43,8 @@ while (($# > 0)); do
 done
 
 source "$top/scripts/cross-targets.sh"
-if [[ $target == native ]]; then
-  build=${BUILD_DIR:-$top/build}
-  "$top/scripts/install-deps.sh" test
-  cmake -S "$top" -B "$build" -G Ninja -DBUILD_TESTING=ON
-else
-  toolchain=$(cross_toolchain "$target") || usage
-  build=${CROSS_BUILD_DIR:-$top/build-$target}
-  "$top/scripts/install-deps.sh" "$target"
-  cmake -S "$top" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$toolchain.cmake" -DBUILD_TESTING=OFF
-fi
+[[ $target == native ]] || cross_toolchain "$target" >/dev/null || usage
+configure_target_build "$target"
 cmake --build "$build" --target exhaustive_check
 
 # The emulator's words, then the checker, as the build wrote them.

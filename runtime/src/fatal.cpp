@@ -24,11 +24,41 @@ bool fatal_in_progress = false;
 } // namespace
 
 void ReportText::add(const char *part, std::size_t part_length) {
-  std::size_t room = sizeof text_ - length_;
-  if (part_length > room)
+  if (full_)
+    return;
+  // The last bytes are kept for the cut's mark.
+  const std::size_t room = sizeof text_ - (sizeof kCut - 1) - length_;
+  full_ = part_length > room;
+  if (full_)
     part_length = room;
   std::memcpy(text_ + length_, part, part_length);
   length_ += part_length;
+  if (full_) {
+    std::memcpy(text_ + length_, kCut, sizeof kCut - 1);
+    length_ += sizeof kCut - 1;
+  }
+}
+
+namespace {
+bool continues_a_character(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+} // namespace
+
+void ReportText::add_name(const char *name) {
+  const std::size_t length = std::strlen(name);
+  if (length <= kNameShown) {
+    add(name, length);
+    return;
+  }
+  // Neither side of the cut splits a UTF-8 character.
+  std::size_t head = (kNameShown - 3) / 2;
+  while (head > 0 && continues_a_character(name[head]))
+    --head;
+  std::size_t tail = kNameShown - 3 - (kNameShown - 3) / 2;
+  while (tail > 0 && continues_a_character(name[length - tail]))
+    --tail;
+  add(name, head);
+  add("...");
+  add(name + length - tail, tail);
 }
 
 void ReportText::add(const char *part) { add(part, std::strlen(part)); }
@@ -70,7 +100,7 @@ namespace {
     report.add(static_cast<long long>(state.unit));
     report.add(name != nullptr ? words::kNamed : words::kUnnamed);
     if (name != nullptr)
-      report.add(name);
+      report.add_name(name);
     report.add("\n");
   }
   if (state.transfer_begun) {

@@ -25,20 +25,31 @@ struct UnitTable {
 };
 void set_unit_table(UnitTable table);
 
-// A fixed buffer: a report longer than it is cut, never lost, and the
-// fatal path allocates nothing.
+// A fixed buffer, so that the fatal path allocates nothing. A file's name
+// or path, the one part of a report without a bound, goes in through
+// add_name, which shortens it; the rest is bounded, and fits. Should a
+// report still not fit, it ends in "..." and a line end where it stops.
 class ReportText {
 public:
   void add(const char *part, std::size_t part_length);
   void add(const char *part);
   void add(long long number);
   void add_char(char c) { add(&c, 1); }
+  // One longer than kNameShown bytes keeps its start and its end, where a
+  // path has the file's own name, with "..." for the middle.
+  void add_name(const char *name);
   const char *text() const { return text_; }
   std::size_t length() const { return length_; }
 
+  static constexpr std::size_t kNameShown = 1024;
+
 private:
-  char text_[2048];
+  static constexpr char kCut[] = "...\n";
+  // Room for the longest report: two names at their longest and the
+  // bounded rest.
+  char text_[8192];
   std::size_t length_ = 0;
+  bool full_ = false;
 };
 
 // Lines that follow the state and say where the fault is, added by whoever

@@ -321,7 +321,7 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   CaretLine shown;
   const bool placed = value >= 0 && locate(input, Offset{value}, at_value, shown);
 
-  report.add(fault.file_name);
+  report.add_name(fault.file_name);
   if (placed) {
     report.add(":");
     report.add(at_value.line);
@@ -354,7 +354,7 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   const std::uint32_t taken =
       fault.step == ReadStep::ListIn ? fault.item_number - 1 : fault.item_number;
 
-  report.add(fault.file_name);
+  report.add_name(fault.file_name);
   if (placed) {
     report.add(":");
     report.add(last_line);

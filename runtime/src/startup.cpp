@@ -44,11 +44,13 @@ void f_setarg(int argc, char **argv) {
 }
 
 void f_setsig(void) {
-  rt::sys::catch_signal(Signal::FloatingPoint, on_signal, false);
-  rt::sys::catch_signal(Signal::Abort, on_signal, false);
-  // An interrupt ignored by whoever started the program stays ignored.
-  rt::sys::catch_signal(Signal::Interrupt, on_signal, true);
-  rt::sys::catch_signal(Signal::Terminate, on_signal, false);
+  // A signal that whoever started the program ignores stays ignored: a
+  // caller that shields a run from an interrupt or a termination request
+  // (trap '' INT TERM) keeps it running.
+  rt::sys::catch_signal(Signal::FloatingPoint, on_signal);
+  rt::sys::catch_signal(Signal::Abort, on_signal);
+  rt::sys::catch_signal(Signal::Interrupt, on_signal);
+  rt::sys::catch_signal(Signal::Terminate, on_signal);
   // The rest end the process as they always did, unreported, but leave no
   // part of a record either: a hang-up when the terminal closes, say.
   rt::sys::catch_default_ending_signals(rt::take_back_partial_records);

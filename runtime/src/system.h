@@ -63,9 +63,11 @@ const char *error_reason(int error);
 
 enum class Signal { FloatingPoint, Abort, Interrupt, Terminate };
 using SignalHandler = void (*)(Signal);
-// Installs handler for the signal unless the signal is ignored now and
-// keep_if_ignored is set.
-void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored);
+// Installs handler for the signal unless the signal is ignored now: what
+// whoever started the program ignores stays ignored. A handler runs with
+// every other signal held back, so that the first signal decides how the
+// run ends.
+void catch_signal(Signal signal, SignalHandler handler);
 // Back to the default action, so that abort() ends the process quietly.
 void restore_default_action(Signal signal);
 // Every other signal that ends the process by default, but for the

@@ -98,11 +98,13 @@ int write_all(int fd, const char *data, std::size_t length) {
 }
 
 namespace {
-// sigaction, not signal(): this runs inside signal handlers too.
+// sigaction, not signal(): this runs inside signal handlers too. A handler
+// holds back every other signal while it runs: one that came second would
+// otherwise end the run in its place, with its own status and report.
 bool set_action(int number, void (*handler)(int), struct sigaction *previous = nullptr) {
   struct sigaction action = {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  sigfillset(&action.sa_mask);
   return ::sigaction(number, &action, previous) == 0;
 }
 } // namespace
@@ -168,11 +170,10 @@ void dispatch(int number) {
 }
 } // namespace
 
-void catch_signal(Signal signal, SignalHandler handler, bool keep_if_ignored) {
+void catch_signal(Signal signal, SignalHandler handler) {
   int number = signal_number(signal);
   struct sigaction current;
-  if (keep_if_ignored && ::sigaction(number, nullptr, &current) == 0 &&
-      current.sa_handler == SIG_IGN)
+  if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
     return;
   handlers[static_cast<int>(signal)] = handler;
   set_action(number, dispatch);
@@ -199,10 +200,15 @@ void (*before_default_end)() = nullptr;
 
 void end_as_by_default(int number) {
   before_default_end();
-  // Raised while its handler blocks it, the signal ends the process as the
-  // handler returns, with the status and core dump of its default action.
+  // Raised while its handler blocks it, then let through alone, the signal
+  // ends the process with the status and core dump of its default action,
+  // before any other that came meanwhile.
   set_action(number, SIG_DFL);
   ::raise(number);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 void catch_if_default(int number) {

@@ -262,7 +262,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 // Windows sends no SIGTERM from outside the process: its handler runs only
 // for a raise() inside it. A Ctrl+C that whoever started the program
 // ignores is never delivered, so it stays ignored.
-void catch_signal(Signal signal, SignalHandler handler, bool /*keep_if_ignored*/) {
+void catch_signal(Signal signal, SignalHandler handler) {
   handlers[static_cast<int>(signal)] = handler;
   if (signal == Signal::Interrupt)
     SetConsoleCtrlHandler(on_console_event, TRUE);

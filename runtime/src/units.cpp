@@ -45,7 +45,7 @@ const char *full_path_of(const char *name) {
 
 void add_open_lines(ReportText &report, const void *subject) {
   const FailedOpen &open = *static_cast<const FailedOpen *>(subject);
-  report.add(full_path_of(open.name));
+  report.add_name(full_path_of(open.name));
   if (open.exists)
     report.add(words::kOutputInTheWay);
   else
@@ -56,7 +56,7 @@ void add_records_lines(ReportText &report, const void *subject) {
   const Unit &unit = *static_cast<const Unit *>(subject);
   if (unit.name == nullptr || !unit.writable)
     return;
-  report.add(unit.name);
+  report.add_name(unit.name);
   report.add(": ");
   report.add(unit.records_written);
   report.add(unit.records_written == 1 ? words::kWholeRecord : words::kWholeRecords);

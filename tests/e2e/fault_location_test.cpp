@@ -209,4 +209,29 @@ TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
   }
 }
 
+// An input past 4 GiB, sparse so that it takes no room on disk: the rest of
+// the first pair's line is a hole of NULs, which that READ's end skips, and
+// the fault is on the next line, past the offsets that 32 bits hold.
+TEST(FaultLocationLargeFileTest, LocatesAFaultPast4GiB) {
+  ScratchDir dir;
+  const std::string head = "2\n2 3 ";
+  const std::string tail = "\n2 x\n";
+  const off_t tail_offset = (off_t{1} << 32) + 5;
+  const int fd = open(dir.file(kInput).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  const bool written =
+      write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+      pwrite(fd, tail.data(), tail.size(), tail_offset) == static_cast<ssize_t>(tail.size());
+  close(fd);
+  ASSERT_TRUE(written);
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(after_the_lately_line(result.standard_error),
+            testing_support::located_in(
+                dir.path(),
+                "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
+                    shown(3, "2 x", 2)));
+  EXPECT_EQ(dir.read(testing_support::kPowersOutput.name), testing_support::records("  8.\n"));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // name, which is never followed or changed.
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -140,6 +141,63 @@ TEST(InputNameTest, DirectoryAtTheInputsNameIsRefusedAtOpen) {
                                                    OpenFailure::Reading));
   EXPECT_FALSE(dir.read(kOutput));
 }
+
+// The input looked for where its full path is out of the ordinary: in the
+// root directory, whose name already ends in the separator, and in a
+// directory whose path is longer than the rest of the report, which the
+// report shortens in the middle, never cutting the reason or a line end.
+
+struct MissingInputCase {
+  const char *what;
+  // The directory to run in; empty when there is none to be had here.
+  std::function<std::string(const ScratchDir &)> directory;
+};
+
+void PrintTo(const MissingInputCase &c, std::ostream *out) { *out << c.what; }
+
+class MissingInputTest : public testing::TestWithParam<MissingInputCase> {};
+
+// As the report shows a name: at most 1024 bytes, its first 510, "..." and
+// its last 511.
+std::string shown_name(const std::string &name) {
+  return name.size() <= 1024 ? name : name.substr(0, 510) + "..." + name.substr(name.size() - 511);
+}
+
+TEST_P(MissingInputTest, IsReportedByItsFullPath) {
+  const MissingInputCase &c = GetParam();
+  ScratchDir scratch;
+  const std::string directory = c.directory(scratch);
+  if (directory.empty())
+    GTEST_SKIP() << "no such directory here, or none the program can run in";
+  RunResult result = testing_support::run_program(programs().powers, directory);
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error,
+            "open: No such file or directory\n" + apparent_state(testing_support::kPowersInput) +
+                shown_name(full_path(directory, kInput)) + ": cannot open it for reading\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(directory) / kOutput));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MissingInputTest,
+    testing::Values(MissingInputCase{"in the root directory",
+                                     [](const ScratchDir &) {
+                                       return std::filesystem::exists(std::string("/") + kInput)
+                                                  ? std::string()
+                                                  : std::string("/");
+                                     }},
+                    // Windows takes no current directory past 260 bytes.
+                    MissingInputCase{"in a directory of a 3000-byte path",
+                                     [](const ScratchDir &scratch) {
+                                       std::string path = scratch.path();
+                                       if (programs().platform == Platform::Windows)
+                                         return std::string();
+                                       while (path.size() < 3000) {
+                                         path += "/" + std::string(200, 'd');
+                                         if (mkdir(path.c_str(), 0755) != 0)
+                                           return std::string();
+                                       }
+                                       return path;
+                                     }}));
 
 // ---------------------------------------------------------------------------
 // Something already at the output's name is never followed or changed.

@@ -30,6 +30,17 @@ void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.what; }
 
 class SignalWhileWritingTest : public testing::TestWithParam<SignalCase> {};
 
+// A caller's log that takes both standard output and error, with a line of
+// its own before the run, in the platform's line end: the run-time's files
+// are cut back to whole records, but never the log.
+constexpr char kLogLine[] = "the caller's line\n";
+
+void log_to_standard_error(const std::string &line) {
+  if (write(STDERR_FILENO, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+      dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+    _exit(126);
+}
+
 TEST_P(SignalWhileWritingTest, EndsAsTheSignalSaysWithWholeRecords) {
   const SignalCase &c = GetParam();
   if (const char *why = missing(Feature::SignalsOtherThanInterrupt);
@@ -38,7 +49,10 @@ TEST_P(SignalWhileWritingTest, EndsAsTheSignalSaysWithWholeRecords) {
   ScratchDir dir;
   write_numbered_pairs(dir, kManyPairs);
   RunOptions options;
-  options.in_child = no_core_dump;
+  options.in_child = [line = records(kLogLine)] {
+    no_core_dump();
+    log_to_standard_error(line);
+  };
   RunningProgram running(programs().powers, dir.path(), options);
   ASSERT_TRUE(wait_for_output(dir));
   for (int i = 0; i < c.times; ++i)
@@ -49,7 +63,7 @@ TEST_P(SignalWhileWritingTest, EndsAsTheSignalSaysWithWholeRecords) {
     EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == c.signal)
         << result.describe();
   }
-  EXPECT_EQ(result.standard_error, c.report);
+  EXPECT_EQ(result.standard_error, kLogLine + c.report);
   const int written = count_numbered_records(dir.file(kOutput));
   EXPECT_GT(written, 0);
   EXPECT_LT(written, kManyPairs) << "the run ended before the signal";
@@ -92,8 +106,9 @@ TEST_P(IgnoredSignalTest, StaysIgnored) {
   EXPECT_EQ(count_numbered_records(dir.file(kOutput)), kManyPairs);
 }
 
-// An interrupt, and a hang-up as nohup leaves it.
-INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignalTest, testing::Values(SIGINT, SIGHUP));
+// An interrupt, a hang-up as nohup leaves it, and a termination request
+// after trap '' TERM.
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignalTest, testing::Values(SIGINT, SIGHUP, SIGTERM));
 
 // A signal just as a write has put out part of a record, or as the next
 // write fails: under a file-size limit, the third record of four is cut
@@ -173,6 +188,67 @@ INSTANTIATE_TEST_SUITE_P(
                     StrikeCase{"termination at the short write", SIGTERM, Strike::AtTheShortWrite},
                     StrikeCase{"termination at the next write", SIGTERM, Strike::AtTheNextWrite},
                     StrikeCase{"hang-up at the short write", SIGHUP, Strike::AtTheShortWrite},
-                    StrikeCase{"hang-up at the next write", SIGHUP, Strike::AtTheNextWrite}));
+                    StrikeCase{"hang-up at the next write", SIGHUP, Strike::AtTheNextWrite},
+                    StrikeCase{"the lowest real-time signal at the short write", SIGRTMIN,
+                               Strike::AtTheShortWrite},
+                    StrikeCase{"the highest real-time signal at the short write", SIGRTMAX,
+                               Strike::AtTheShortWrite}));
+
+// A signal that comes while another's handler runs is held back, so that
+// the first decides the exit status and the report. Traced: the first is
+// sent as the first record has gone out, the second as the first's handler
+// has written its report line.
+
+struct SecondSignalCase {
+  const char *what;
+  int first;
+  int second;
+};
+
+void PrintTo(const SecondSignalCase &c, std::ostream *out) { *out << c.what; }
+
+class SecondSignalTest : public testing::TestWithParam<SecondSignalCase> {};
+
+TEST_P(SecondSignalTest, LeavesTheEndToTheFirst) {
+  const SecondSignalCase &c = GetParam();
+  for (Feature needed : {Feature::TracedSystemCalls, Feature::SignalsOtherThanInterrupt})
+    if (const char *why = missing(needed))
+      GTEST_SKIP() << why;
+  ScratchDir dir;
+  dir.write(kInput, kFourPairs);
+  const std::string output = canonical_path(dir.file(kOutput));
+  RunOptions options;
+  options.in_child = [] {
+    no_core_dump();
+    ask_to_be_traced();
+  };
+  bool first_sent = false;
+  auto strike = [&](pid_t pid, const TracedCall &call) {
+    if (call.kind != FileCall::Write)
+      return false;
+    if (first_sent) {
+      kill(pid, c.second);
+      return true;
+    }
+    if (call.file == output) {
+      kill(pid, c.first);
+      first_sent = true;
+    }
+    return false;
+  };
+  std::optional<RunResult> ran;
+  run_traced_in_test(programs().powers, dir, options, strike, "no report line after a signal",
+                     ran);
+  if (!ran)
+    return;
+  expect_ended_by(c.first, *ran);
+  EXPECT_EQ(dir.read(kOutput), records("  8.\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SecondSignalTest,
+    testing::Values(SecondSignalCase{"a hang-up during an interrupt", SIGINT, SIGHUP},
+                    SecondSignalCase{"an interrupt during a termination request", SIGTERM,
+                                     SIGINT}));
 
 } // namespace

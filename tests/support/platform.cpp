@@ -135,7 +135,8 @@ bool is_abnormal_end(int status, Platform platform) {
 bool input_ends_at_ctrl_z() { return windows(); }
 
 std::string full_path(const std::string &directory, const std::string &name) {
-  std::string path = directory + "/" + name;
+  // The root directory already ends in the separator.
+  std::string path = directory + (directory.ends_with('/') ? "" : "/") + name;
   if (!windows())
     return path;
   std::replace(path.begin(), path.end(), '/', '\\');

@@ -66,6 +66,41 @@ TEST_F(FatalTest, OpenFailureReportsNoTransfer) {
                                 directory_ + "/missing.txt: cannot open it for reading\n");
 }
 
+// A name of any length, which only the run-time's interface can give, is
+// shortened in the middle wherever the report shows it, so that the report
+// keeps the reason and every line end: at most 1024 bytes, its first 510,
+// "..." and its last 511.
+TEST_F(FatalTest, LongNameIsShortenedInTheMiddle) {
+  std::string name(3000, 'n');
+  name += ".txt";
+  char status[] = "OLD";
+  olist open = {0, 1, name.data(), static_cast<ftnlen>(name.size()), status,
+                nullptr, nullptr, 0, nullptr};
+  auto shown = [](const std::string &text) {
+    return text.substr(0, 510) + "..." + text.substr(text.size() - 511);
+  };
+  const Outcome outcome = in_process_.run([&open] { f_open(&open); });
+  ASSERT_EQ(outcome.end, End::Crashed);
+  EXPECT_EQ(outcome.report, "open: File name too long\n"
+                            "apparent state: unit 1 named " +
+                                shown(name) + "\n" + shown(directory_ + "/" + name) +
+                                ": cannot open it for reading\n");
+}
+
+// Past its room, the text stops with a mark and a line end, whatever was
+// being added.
+TEST(ReportTextTest, FullEndsInAMarkAndALineEnd) {
+  rt::ReportText report;
+  report.add("reason\n");
+  const std::string line(10000, 'x');
+  report.add(line.c_str());
+  report.add("\n");
+  const std::string text(report.text(), report.length());
+  EXPECT_TRUE(text.starts_with("reason\nxxx")) << text.substr(0, 20);
+  EXPECT_TRUE(text.ends_with("xxx...\n")) << text.substr(text.size() - 20);
+  EXPECT_LT(text.size(), line.size());
+}
+
 // A close that fails says how many whole records the file holds: here its
 // descriptor was closed behind the run-time's back after two WRITEs.
 TEST_F(FatalTest, FailedCloseCountsTheWholeRecords) {

@@ -42,11 +42,16 @@ struct Place {
   Offset line_start;
   char last = '\0';                   // the byte before it
   bool after_carriage_return = false; // a CR before it, anywhere
+  // Lines before its own that hold more than blanks.
+  long long lines_with_values = 0;
+  bool line_has_value = false; // before it on its line
 };
 
 void step(Place &place, char c) {
   ++place.offset.bytes;
   if (c == '\n') {
+    place.lines_with_values += place.line_has_value ? 1 : 0;
+    place.line_has_value = false;
     ++place.line;
     place.column = Column{};
     place.line_start = place.offset;
@@ -56,6 +61,7 @@ void step(Place &place, char c) {
     ++place.column.value;
   }
   place.after_carriage_return = place.after_carriage_return || c == '\r';
+  place.line_has_value = place.line_has_value || (c != '\n' && !list_bytes::is_blank(c));
   place.last = c;
 }
 
@@ -262,14 +268,11 @@ void add_value(ReportText &report, const ValueText *text, ListError error) {
   report.add("\n");
 }
 
+void add_note_and_help(ReportText &report, const char *note, const char *help);
+
 void add_cause(ReportText &report, words::InputCause cause) {
   const words::CauseWords &cause_words = words::cause(cause);
-  report.add(words::kNote);
-  report.add(cause_words.note);
-  report.add("\n");
-  report.add(words::kHelp);
-  report.add(cause_words.help);
-  report.add("\n");
+  add_note_and_help(report, cause_words.note, cause_words.help);
 }
 
 bool is_ascii_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
@@ -312,6 +315,72 @@ void add_value_causes(ReportText &report, const ValueText &text, long long value
     add_cause(report, InputCause::UnicodeMinus);
 }
 
+void add_note_and_help(ReportText &report, const char *note, const char *help) {
+  report.add(words::kNote);
+  report.add(note);
+  report.add("\n");
+  report.add(words::kHelp);
+  report.add(help);
+  report.add("\n");
+}
+
+// Past blanks and line ends to the first byte of an item. False when the
+// input cannot be read again so far.
+bool advance_to_item(const InputStream &input, Place &place, Offset limit) {
+  while (place.offset < limit) {
+    char c;
+    if (input.read_back(place.offset.bytes, &c, 1) != 1)
+      return false;
+    if (!list_bytes::is_blank(c) && c != '\n')
+      return true;
+    step(place, c);
+  }
+  return true;
+}
+
+// The first READ that took values from more than one line: where in an
+// input of one READ a line a value went missing. Each READ before it took
+// one line that holds more than blanks, or two where a slash on a later
+// line ended it, which gives its number. Its caret line is left out where
+// it would repeat the fault's, at shown_at.
+void add_spanned_read(ReportText &report, const InputFault &fault, Offset shown_at) {
+  const SpannedRead &spanned = *fault.spanned_read;
+  const InputStream &input = *fault.input;
+  const Offset later{spanned.later_value};
+  Place first_item;
+  Place at_later;
+  CaretLine shown;
+  const bool placed = advance(input, first_item, Offset{spanned.read_start}) &&
+                      advance_to_item(input, first_item, later) &&
+                      locate(input, later, at_later, shown);
+  report.add(fault.file_name);
+  if (!placed) {
+    report.add(": ");
+    report.add(words::kNote);
+    report.add(words::kSpannedUnplaced);
+    return;
+  }
+  report.add(":");
+  report.add(at_later.line);
+  report.add(":");
+  report.add(at_later.column.value + 1);
+  report.add(": ");
+  report.add(words::kNote);
+  report.add(words::kRead);
+  report.add(first_item.lines_with_values - spanned.ended_by_a_later_slash + 1);
+  report.add(words::kSpannedFirst);
+  report.add(first_item.line);
+  report.add(words::kSpannedLater);
+  report.add(at_later.line);
+  report.add("\n");
+  if (later != shown_at)
+    add_caret_line(report, shown);
+  report.add(words::kHelp);
+  report.add(words::kSpannedHelp);
+  report.add(first_item.line);
+  report.add("\n");
+}
+
 // "FILE:LINE:COLUMN: read R, item K: "TEXT" is not a number", then the
 // line and a caret under the value.
 void add_value_fault(ReportText &report, const InputFault &fault) {
@@ -337,6 +406,8 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
     add_caret_line(report, shown);
   if (read)
     add_value_causes(report, text, value, placed ? at_value.line : 0);
+  if (fault.spanned_read != nullptr)
+    add_spanned_read(report, fault, Offset{value});
 }
 
 // "FILE:LINE: read R met the end of the input after K items", at the
@@ -380,8 +451,18 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   }
   report.add("\n");
   // The whole input was read: it holds no LF.
-  if (placed && at_end_of_input && at_end.line == 1 && at_end.after_carriage_return)
+  const bool lines_end_in_cr_alone =
+      placed && at_end_of_input && at_end.line == 1 && at_end.after_carriage_return;
+  if (lines_end_in_cr_alone)
     add_cause(report, words::InputCause::CarriageReturnsAlone);
+  if (fault.spanned_read != nullptr) {
+    add_spanned_read(report, fault, Offset{-1});
+  } else if (at_end_of_input && taken == 0 && !fault.any_spanned_read && fault.read_number > 1 &&
+             !lines_end_in_cr_alone) {
+    // The input ended between READs that took a line each: a count too
+    // large, not a value missing on the way, is what to look at.
+    add_note_and_help(report, words::kNoneSpanned, words::kNoneSpannedHelp);
+  }
 }
 
 void add_fault_lines(ReportText &report, const void *subject) {

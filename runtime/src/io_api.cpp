@@ -40,7 +40,9 @@ Transfer transfer;
                              error,
                              unit.reads,
                              transfer.reader.item_number(),
-                             step};
+                             step,
+                             transfer.reader.spanned_read(unit.input),
+                             transfer.reader.has_spanned_lines()};
   rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
@@ -166,6 +168,8 @@ integer f_open(olist *control) {
     rt::fatal(words::kOpen, words::kBadStatus);
   std::size_t length = control->ofnmlen > 0 ? static_cast<std::size_t>(control->ofnmlen) : 0;
   rt::open_unit(control->ounit, control->ofnm, length, status);
+  // Its READs count from 1 again.
+  transfer.reader.forget_spanned_read(rt::unit_at(control->ounit)->input);
   return 0;
 }
 

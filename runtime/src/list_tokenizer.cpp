@@ -39,6 +39,11 @@ public:
   Scan &operator=(const Scan &) = delete;
   void hand_back() { stream_.skip_to(next_); }
   void hand_back_at_record_start() { stream_.skip_to_record_start(next_); }
+  // The offset of the next byte in the input.
+  long long offset() {
+    stream_.skip_to(next_);
+    return stream_.position();
+  }
 
   [[gnu::always_inline]] int get() {
     if (next_ < end_) [[likely]]
@@ -213,8 +218,14 @@ std::uint32_t factor_value(const NumberText &number) {
 
 [[gnu::always_inline]] inline ListError scan_item(Scan &scan, ListItem &item, ItemType type) {
   int c = scan.get();
-  while (is_blank(c) || c == '\n')
+  while (is_blank(c))
     c = scan.get();
+  if (c == '\n') [[unlikely]] {
+    while (is_blank(c) || c == '\n')
+      c = scan.get();
+    if (c != kEnd)
+      item.after_line_end = scan.offset() - 1;
+  }
   // Most values begin with a digit or a sign: tested first, they skip the
   // switch.
   if (is_digit(c) || c == '-' || c == '+') [[likely]]
@@ -239,6 +250,7 @@ ListError ListTokenizer::next(ListItem &item, ItemType type) {
   // says. Every item that scans sets its kind.
   item.repeat = 1;
   item.number.clear();
+  item.after_line_end = -1;
   Scan scan(input_);
   const ListError error = scan_item(scan, item, type);
   scan.hand_back();

@@ -21,6 +21,9 @@ struct ListItem {
   Kind kind = Kind::Null;
   std::uint32_t repeat = 1; // copies the item stands for
   NumberText number;        // for a value
+  // Where the item begins when the general path crossed a line end before
+  // it; else -1.
+  long long after_line_end = -1;
 };
 
 class ListTokenizer {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "input_causes.h"
 #include "list_bytes.h"
 #include "report_words.h"
 
@@ -268,62 +269,6 @@ void add_value(ReportText &report, const ValueText *text, ListError error) {
   report.add("\n");
 }
 
-void add_note_and_help(ReportText &report, const char *note, const char *help);
-
-void add_cause(ReportText &report, words::InputCause cause) {
-  const words::CauseWords &cause_words = words::cause(cause);
-  add_note_and_help(report, cause_words.note, cause_words.help);
-}
-
-bool is_ascii_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool is_ascii(char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }
-
-// What an editor or a spreadsheet put in the value, judged from its bytes
-// alone: only what they show. line is 0 where it is not known.
-void add_value_causes(ReportText &report, const ValueText &text, long long value, long long line) {
-  using words::InputCause;
-  const std::string_view bytes(text.bytes, std::min(text.length, sizeof text.bytes));
-  auto begins_input_with = [&](std::string_view mark) {
-    return value == 0 && bytes.starts_with(mark);
-  };
-  auto holds = [&](std::string_view part) { return bytes.find(part) != std::string_view::npos; };
-  bool nul_beside_ascii = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    nul_beside_ascii = nul_beside_ascii ||
-                       (bytes[i] == '\0' && ((i > 0 && is_ascii(bytes[i - 1])) ||
-                                             (i + 1 < bytes.size() && is_ascii(bytes[i + 1]))));
-  const bool utf8_mark = begins_input_with("\xEF\xBB\xBF");
-  if (utf8_mark)
-    add_cause(report, InputCause::Utf8ByteOrderMark);
-  if (begins_input_with("\xFF\xFE"))
-    add_cause(report, InputCause::Utf16LittleEndianMark);
-  else if (begins_input_with("\xFE\xFF"))
-    add_cause(report, InputCause::Utf16BigEndianMark);
-  else if (nul_beside_ascii)
-    add_cause(report, InputCause::Utf16Nul);
-  if (holds(";"))
-    add_cause(report, InputCause::Semicolon);
-  if (bytes.starts_with('"'))
-    add_cause(report, InputCause::Quotes);
-  // A header row may follow a byte order mark.
-  const std::size_t first = utf8_mark ? 3 : 0;
-  if (line == 1 && bytes.size() > first && is_ascii_letter(bytes[first]))
-    add_cause(report, InputCause::HeaderRow);
-  if (holds("\xC2\xA0"))
-    add_cause(report, InputCause::NoBreakSpace);
-  if (holds("\xE2\x88\x92"))
-    add_cause(report, InputCause::UnicodeMinus);
-}
-
-void add_note_and_help(ReportText &report, const char *note, const char *help) {
-  report.add(words::kNote);
-  report.add(note);
-  report.add("\n");
-  report.add(words::kHelp);
-  report.add(help);
-  report.add("\n");
-}
-
 // Past blanks and line ends to the first byte of an item. False when the
 // input cannot be read again so far.
 bool advance_to_item(const InputStream &input, Place &place, Offset limit) {
@@ -405,7 +350,8 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   if (placed)
     add_caret_line(report, shown);
   if (read)
-    add_value_causes(report, text, value, placed ? at_value.line : 0);
+    add_value_causes(report, std::string_view(text.bytes, std::min(text.length, sizeof text.bytes)),
+                     value, placed ? at_value.line : 0);
   if (fault.spanned_read != nullptr)
     add_spanned_read(report, fault, Offset{value});
 }

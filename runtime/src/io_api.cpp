@@ -1,5 +1,6 @@
 // The C entry points of the programs' I/O statements, over the unit table,
 // the list reader and the record text.
+#include <atomic>
 #include <cstring>
 
 #include "io_api.h"
@@ -79,7 +80,8 @@ void begin_transfer(const cilist *control, bool reading) {
 }
 
 // Writes out the text built so far; at the WRITE's end, the unit counts
-// it all. Inline: it runs once a record, and a call costs 11 instructions.
+// it all. Inline: it runs once a record, where a call's cost shows in
+// bench/run.
 [[gnu::always_inline]] inline void write_out(const char *context, bool ends_write) {
   rt::Unit &unit = *transfer.unit;
   rt::RecordText &record = transfer.record;
@@ -92,6 +94,10 @@ void begin_transfer(const cilist *control, bool reading) {
     unit.bytes_written += transfer.flushed + length;
   else
     transfer.flushed += length;
+  // Counted before the text is cleared, in that order for the signal
+  // handlers' take_back_partial_records, which reads both: a record that
+  // went out whole is never cut back.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   record.clear();
 }
 

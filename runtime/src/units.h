@@ -34,6 +34,7 @@ struct alignas(128) Unit {
   long long records_written = 0; // whole records
   long long reads = 0;           // READs begun on it
 };
+static_assert(sizeof(Unit) == 128, "a unit that outgrows 128 bytes doubles the table and its index");
 
 // Null for a number outside the table.
 Unit *unit_at(int number);

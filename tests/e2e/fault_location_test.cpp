@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "input_buffer.h"
 #include "program_files.h"
 #include "program_run.h"
 
@@ -25,7 +26,7 @@ using testing_support::shown;
 constexpr const char *kInput = testing_support::kPowersInput.name;
 
 // The run-time's input buffer, whose refills a case crosses.
-constexpr std::size_t kBuffer = 64 * 1024;
+constexpr std::size_t kBuffer = rt::kInputBufferSize;
 
 struct LocationCase {
   const char *what;

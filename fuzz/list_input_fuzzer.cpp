@@ -100,8 +100,8 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
     expected.report_line = std::string(text.context) + ": " + text.reason;
     // The run's report names the input by its full path.
     const std::string input_path = directory + "/" + kPowersInput.name;
-    const rt::InputFault fault{&input, input_path.c_str(),   error,
-                               reads,  reader.item_number(), step};
+    const rt::InputFault fault{&input, input_path.c_str(),  error, reads, reader.item_number(),
+                               step,   reader.value_start(), false};
     const rt::ReportDetail detail = rt::input_fault_detail(fault);
     rt::ReportText lines;
     detail.add_lines(lines, detail.subject);

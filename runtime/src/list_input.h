@@ -51,6 +51,8 @@ public:
   // For a report: the items of this READ begun so far, the one under way
   // included.
   std::uint32_t item_number() const { return items_; }
+  // For a report: where the value that failed began in the input.
+  long long value_start() const { return item_.start; }
 
 private:
   // Whether the next item may take the short path: no slash has ended the

@@ -38,6 +38,8 @@ public:
   }
   // Past the byte that peek() gave, never past the end.
   void advance(std::ptrdiff_t by = 1) { next_ += by; }
+  // Of the byte that peek() gave.
+  long long offset() const { return stream_.offset_of(next_); }
 
   ListError failure_at_end() const {
     return stream_.error() != 0 ? ListError::ReadFailed : ListError::EndOfFile;

@@ -28,6 +28,9 @@ struct ListItem {
   Kind kind = Kind::Null;
   std::uint32_t repeat = 1; // copies the item stands for
   NumberText number;        // for a value
+  // Of a value's first byte in the input, for a report: set by the general
+  // path, which takes every value that fails.
+  long long start = -1;
 };
 
 namespace value_scan {
@@ -311,6 +314,7 @@ template <typename Cursor>
       item.kind = ListItem::Kind::Null;
       return ListError::None;
     default:
+      item.start = cursor.offset();
       break;
     }
   }

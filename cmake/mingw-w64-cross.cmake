@@ -15,7 +15,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/cross-sysroot.cmake)
 # Fully static: the .exe files then import only system DLLs
 # (KERNEL32.dll and msvcrt.dll), never libstdc++-6.dll, libgcc_s_*.dll or
 # libwinpthread-1.dll.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The link's time is left out of the PE header (TimeDateStamp 0), so that
+# the same sources link to the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # Lets CTest run the cross-built programs; WINEPREFIX and WINEDEBUG come
 # from each test's environment. The loader itself, not the wine script,

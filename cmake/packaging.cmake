@@ -2,8 +2,8 @@
 #   cpack -G DEB   a native build: one Debian package holding both programs,
 #                  their manual pages, the copyright file and the changelog;
 #   cpack -G ZIP   a Windows build: powers-VERSION-win64.zip (win32 for a
-#                  32-bit build) holding both programs, README.txt and
-#                  LICENSE.txt.
+#                  32-bit build) holding both programs, the README written
+#                  for Windows, LICENSE.txt and the manual pages as text.
 # Included before the programs' directories, since it sets where a Windows
 # build installs them.
 set(CPACK_PACKAGE_NAME powers)
@@ -13,6 +13,11 @@ set(CPACK_PACKAGE_CONTACT
   "The powers and factorials authors <authors@powers-factorials.example>")
 set(CPACK_STRIP_FILES ON)
 set(package_staging ${PROJECT_BINARY_DIR}/package-files)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package-time.cmake)
+set(CPACK_PROJECT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+# Every directory in a package is rwxr-xr-x, whatever the umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   # Flat, as Windows users expect: the programs beside their README.
@@ -24,18 +29,34 @@ if(WIN32)
     set(CPACK_SYSTEM_NAME win32)
   endif()
   set(CPACK_GENERATOR ZIP)
-  # Text files that Notepad shows as lines: CR LF line ends.
-  foreach(text IN ITEMS README.md LICENSE)
-    file(READ ${PROJECT_SOURCE_DIR}/${text} content)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/repack-zip.cmake)
+  # Text files that Notepad shows as lines: CR LF line ends. The README is
+  # the one written for Windows.
+  foreach(text IN ITEMS ${CMAKE_CURRENT_LIST_DIR}/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE)
+    file(READ ${text} content)
     string(REPLACE "\n" "\r\n" content "${content}")
-    string(REGEX REPLACE "\\.md$" "" name ${text})
+    get_filename_component(name ${text} NAME_WE)
     # Written only when it changes; the text is one variable's value, so
     # nothing in it is substituted.
     file(CONFIGURE OUTPUT ${package_staging}/${name}.txt CONTENT "@content@" @ONLY)
     install(FILES ${package_staging}/${name}.txt DESTINATION .)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${text})
   endforeach()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
+  # The manual pages as text.
+  find_program(MANDOC_EXECUTABLE mandoc REQUIRED)
+  set(manuals)
+  foreach(program IN ITEMS powers factorials)
+    set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
+    set(manual ${package_staging}/manual-${program}.txt)
+    add_custom_command(OUTPUT ${manual}
+      COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC_EXECUTABLE} -DPAGE=${page} -DOUTPUT=${manual}
+        -P ${CMAKE_CURRENT_LIST_DIR}/manual-text.cmake
+      DEPENDS ${page} ${CMAKE_CURRENT_LIST_DIR}/manual-text.cmake
+      COMMENT "Writing ${program}'s manual page as text")
+    list(APPEND manuals ${manual})
+  endforeach()
+  add_custom_target(manual_texts ALL DEPENDS ${manuals})
+  install(FILES ${manuals} DESTINATION .)
   include(CPack)
   return()
 endif()
@@ -54,9 +75,8 @@ written in list-directed form by the run-time library linked into both
 programs.]=])
 # Dependencies come from the libraries the programs really link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Every directory the package makes is rwxr-xr-x, whatever the umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# And every directory an install under a prefix makes.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 # The changelog's latest entry names the version being packaged.
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/debian/changelog)

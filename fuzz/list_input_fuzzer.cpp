@@ -175,6 +175,8 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
                                reads,
                                reader.item_number(),
                                step,
+                               reader.value_start(),
+                               false,
                                reader.spanned_read(input),
                                reader.has_spanned_lines()};
     const rt::ReportDetail detail = rt::input_fault_detail(fault);

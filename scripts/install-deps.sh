@@ -6,13 +6,18 @@
 #   clang           clang, for the native suite built by it
 #   fuzz            clang with libFuzzer and the sanitizers' run-times
 #   windows-x86_64  the cross compiler for 64-bit Windows and Wine's 64-bit
-#                   loader to run its programs, unzip for its archive
+#                   loader to run its programs, zip, unzip and mandoc for
+#                   its archive
 #   windows-i686    the cross compiler for 32-bit Windows and Wine's 32-bit
-#                   loader (wine32:i386), unzip for its archive
+#                   loader (wine32:i386), zip, unzip and mandoc for its
+#                   archive
 #   linux-i686      the cross compiler for i386 Linux and the i386 C library
 #                   that runs its programs here
 #   linux-aarch64, linux-s390x
 #                   the cross compiler and qemu-user to run its programs
+#   reproducible    reprotest, with what its variations need (faketime,
+#                   disorderfs, sudo, locales), and diffoscope to show what
+#                   differs
 # The i386 packages need dpkg's i386 architecture, added when missing.
 set -euo pipefail
 
@@ -24,11 +29,12 @@ for wanted in "$@"; do
   clang) packages+=(clang) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # The posix thread model is the one the toolchain files name.
-  windows-x86_64) packages+=(g++-mingw-w64-x86-64-posix wine wine64 unzip) ;;
-  windows-i686) packages+=(g++-mingw-w64-i686-posix wine wine32:i386 unzip) ;;
+  windows-x86_64) packages+=(g++-mingw-w64-x86-64-posix wine wine64 zip unzip mandoc) ;;
+  windows-i686) packages+=(g++-mingw-w64-i686-posix wine wine32:i386 zip unzip mandoc) ;;
   linux-i686) packages+=(g++-i686-linux-gnu libc6:i386) ;;
   linux-aarch64) packages+=(g++-aarch64-linux-gnu qemu-user) ;;
   linux-s390x) packages+=(g++-s390x-linux-gnu qemu-user) ;;
+  reproducible) packages+=(reprotest faketime disorderfs sudo locales diffoscope-minimal) ;;
   *)
     echo "install-deps.sh: unknown set $wanted" >&2
     exit 2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs and runs both in a scratch directory on the bundled
-# example input, shows the files they made, then removes the directory.
+# example input, shows the files they made, then removes the directory and
+# says where the programs are and how to run them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -17,3 +18,13 @@ for file in PotenciasEntrada.txt PotenciasSaida.txt Fatorial.txt; do
   cat "$scratch/$file"
 done
 echo "(the scratch directory $scratch is removed)"
+programs=$top/build-example
+cat <<EOF
+
+The programs: $programs/powers/powers
+              $programs/factorials/factorials
+Each works in the current directory: go to the one that holds
+PotenciasEntrada.txt and run powers by its path, or put both on PATH for
+this shell first, then run powers and factorials by name:
+  export PATH="$programs/powers:$programs/factorials:\$PATH"
+EOF

@@ -20,7 +20,9 @@ constexpr long long kShownAfter = 40;
 constexpr long long kValueShown = 40;
 
 // Static: the fatal path allocates nothing, and a report is written once.
-char scratch[8192];
+// As large as the reader's buffer, so that reading the input again takes
+// as many calls as reading it did.
+char scratch[64 * 1024];
 
 using list_bytes::is_separator;
 
@@ -48,22 +50,37 @@ struct Place {
   bool line_has_value = false; // before it on its line
 };
 
-void step(Place &place, char c) {
-  ++place.offset.bytes;
-  if (c == '\n') {
+// Moves place over length bytes. Line ends and tabs are found by memchr,
+// and of a line only the blanks that open it are looked at one by one (to
+// tell a line that holds more than blanks), so that a long line costs
+// about what reading it did.
+void step_over(Place &place, const char *bytes, std::size_t length) {
+  const char *const end = bytes + length;
+  for (const char *next = bytes; next < end;) {
+    const auto *line_end = static_cast<const char *>(std::memchr(next, '\n', end - next));
+    const char *const stop = line_end != nullptr ? line_end : end;
+    for (const char *c = next; !place.line_has_value && c < stop; ++c)
+      place.line_has_value = !list_bytes::is_blank(*c);
+    while (const auto *tab = static_cast<const char *>(std::memchr(next, '\t', stop - next))) {
+      place.column.value = ((place.column.value + (tab - next)) / kTabStop + 1) * kTabStop;
+      next = tab + 1;
+    }
+    place.column.value += stop - next;
+    if (line_end == nullptr)
+      break;
     place.lines_with_values += place.line_has_value ? 1 : 0;
     place.line_has_value = false;
     ++place.line;
     place.column = Column{};
-    place.line_start = place.offset;
-  } else if (c == '\t') {
-    place.column.value = (place.column.value / kTabStop + 1) * kTabStop;
-  } else {
-    ++place.column.value;
+    place.line_start = Offset{place.offset.bytes + (line_end + 1 - bytes)};
+    next = line_end + 1;
   }
-  place.after_carriage_return = place.after_carriage_return || c == '\r';
-  place.line_has_value = place.line_has_value || (c != '\n' && !list_bytes::is_blank(c));
-  place.last = c;
+  if (length > 0) {
+    place.offset.bytes += static_cast<long long>(length);
+    place.last = end[-1];
+    place.after_carriage_return =
+        place.after_carriage_return || std::memchr(bytes, '\r', length) != nullptr;
+  }
 }
 
 // Moves place on to offset to. False when the input cannot be read again
@@ -75,37 +92,9 @@ bool advance(const InputStream &input, Place &place, Offset to) {
     const long got = input.read_back(place.offset.bytes, scratch, want);
     if (got != static_cast<long>(want))
       return false;
-    for (long i = 0; i < got; ++i)
-      step(place, scratch[i]);
+    step_over(place, scratch, want);
   }
   return true;
-}
-
-// The first byte of the value that ends at or just before offset: back over
-// the separator that ended it and those after it, then over its bytes. -1
-// when the input cannot be read again. Short steps, shorter still where a
-// step reaches back beyond a pipe's buffer, so that what it holds is enough.
-long long value_start(const InputStream &input, long long offset) {
-  char back[64];
-  bool in_value = false;
-  while (offset > 0) {
-    auto want = static_cast<std::size_t>(std::min<long long>(offset, sizeof back));
-    long got;
-    while ((got = input.read_back(offset - static_cast<long long>(want), back, want)) < 0 &&
-           want > 1)
-      want /= 2;
-    if (got != static_cast<long>(want))
-      return -1;
-    const long long from = offset - static_cast<long long>(want);
-    for (std::size_t i = want; i > 0; --i) {
-      const bool separator = is_separator(back[i - 1]);
-      if (separator && in_value)
-        return from + static_cast<long long>(i);
-      in_value = in_value || !separator;
-    }
-    offset = from;
-  }
-  return in_value ? 0 : -1;
 }
 
 // Bytes outside printable ASCII as \xHH, so that a byte order mark or a
@@ -278,7 +267,7 @@ bool advance_to_item(const InputStream &input, Place &place, Offset limit) {
       return false;
     if (!list_bytes::is_blank(c) && c != '\n')
       return true;
-    step(place, c);
+    step_over(place, &c, 1);
   }
   return true;
 }
@@ -330,7 +319,7 @@ void add_spanned_read(ReportText &report, const InputFault &fault, Offset shown_
 // line and a caret under the value.
 void add_value_fault(ReportText &report, const InputFault &fault) {
   const InputStream &input = *fault.input;
-  const long long value = value_start(input, input.position());
+  const long long value = fault.value_start;
   Place at_value;
   CaretLine shown;
   const bool placed = value >= 0 && locate(input, Offset{value}, at_value, shown);
@@ -349,6 +338,8 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   add_value(report, read ? &text : nullptr, fault.error);
   if (placed)
     add_caret_line(report, shown);
+  if (fault.changed)
+    add_cause(report, words::InputCause::ChangedWhileRead);
   if (read)
     add_value_causes(report, std::string_view(text.bytes, std::min(text.length, sizeof text.bytes)),
                      value, placed ? at_value.line : 0);
@@ -396,6 +387,8 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
     report.add(at_start.line);
   }
   report.add("\n");
+  if (fault.changed)
+    add_cause(report, words::InputCause::ChangedWhileRead);
   // The whole input was read: it holds no LF.
   const bool lines_end_in_cr_alone =
       placed && at_end_of_input && at_end.line == 1 && at_end.after_carriage_return;

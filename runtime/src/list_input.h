@@ -64,6 +64,8 @@ public:
   // For a report: the items of this READ begun so far, the one under way
   // included.
   std::uint32_t item_number() const { return items_; }
+  // For a report: where the value that failed began in the input.
+  long long value_start() const { return item_.start; }
   // Whether a READ has taken values from more than one line, on any
   // input, and the first that did; null where none on input did.
   bool has_spanned_lines() const { return spanned_.input != nullptr; }

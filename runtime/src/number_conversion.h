@@ -3,6 +3,7 @@
 #define RUNTIME_NUMBER_CONVERSION_H
 
 #include <cstdint>
+#include <limits>
 
 namespace rt {
 
@@ -12,10 +13,16 @@ namespace rt {
 // of a character per digit, and the conversion a pass over them.
 struct NumberText {
   static constexpr int kMaxDigits = 40;
-  static constexpr int kLeadingDigits = 19; // always fit in 64 bits
+  // As many as always fit in 64 bits.
+  static constexpr int kLeadingDigits = std::numeric_limits<std::uint64_t>::digits10;
   // The integer takes one more digit while it is below this, so that the
   // scanner counts no digits: text follows only a full integer.
-  static constexpr std::uint64_t kLeadingRoom = 1000000000000000000u;
+  static constexpr std::uint64_t kLeadingRoom = [] {
+    std::uint64_t room = 1;
+    for (int i = 1; i < kLeadingDigits; ++i)
+      room *= 10;
+    return room;
+  }();
 
   bool negative = false;
   int trailing_count = 0; // digits kept in trailing

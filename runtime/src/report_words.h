@@ -101,6 +101,8 @@ enum class InputCause {
   NoBreakSpace,
   UnicodeMinus,
   CarriageReturnsAlone,
+  // Not of the bytes: the file is not the version the first read found.
+  ChangedWhileRead,
 };
 struct CauseWords {
   const char *note;

@@ -181,8 +181,72 @@ int write_all(int fd, const char *data, std::size_t length) {
 WriteGate::WriteGate() { EnterCriticalSection(&gate()); }
 WriteGate::~WriteGate() { LeaveCriticalSection(&gate()); }
 
+namespace {
+// A console shows the bytes written to it in its output code page, the OEM
+// one (437, 850, ...), while the names in a report, a folder's among them,
+// come from the system's "A" functions in the ANSI code page (1252, ...):
+// the 0xE9 of "Jos\xe9" is a Greek theta in 437. To a console the text goes
+// as UTF-16, converted from the ANSI code page, in pieces on the stack.
+constexpr std::size_t kConsolePiece = 512;
+
+// The length of the longest start of text, at most kConsolePiece bytes,
+// that ends at the end of a character of code_page.
+std::size_t whole_characters(const char *text, std::size_t length, UINT code_page) {
+  if (length <= kConsolePiece)
+    return length;
+  std::size_t end = 0;
+  if (code_page == CP_UTF8) {
+    end = kConsolePiece;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+      --end;
+  } else {
+    // A double-byte code page's trail bytes look like lead bytes: only a
+    // walk from the start tells them apart.
+    for (std::size_t next = 0; next <= kConsolePiece;
+         next += IsDBCSLeadByteEx(code_page, static_cast<BYTE>(text[next])) ? 2 : 1)
+      end = next;
+  }
+  return end > 0 ? end : kConsolePiece;
+}
+
+// false where the console refuses a piece: the rest then goes as bytes.
+bool write_console(HANDLE console, const char *&data, std::size_t &length) {
+  const UINT code_page = GetACP();
+  while (length > 0) {
+    std::size_t piece = whole_characters(data, length, code_page);
+    wchar_t wide[kConsolePiece];
+    int count = MultiByteToWideChar(code_page, 0, data, static_cast<int>(piece), wide,
+                                    static_cast<int>(kConsolePiece));
+    if (count <= 0)
+      return false;
+    // A line ends in CR LF, as text mode writes it.
+    wchar_t lines[2 * kConsolePiece];
+    DWORD used = 0;
+    for (int i = 0; i < count; ++i) {
+      if (wide[i] == L'\n')
+        lines[used++] = L'\r';
+      lines[used++] = wide[i];
+    }
+    for (DWORD done = 0, written = 0; done < used; done += written) {
+      if (!WriteConsoleW(console, lines + done, used - done, &written, nullptr) || written == 0)
+        return false;
+    }
+    data += piece;
+    length -= piece;
+  }
+  return true;
+}
+} // namespace
+
 // Windows raises no signal for a pipe without a reader: the write fails.
+// A console is given the text as it reads, a file or a pipe its bytes.
 int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
+  GatePass pass;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode;
+  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
+      write_console(handle, data, length))
+    return 0;
   return write_all(fd, data, length);
 }
 
@@ -198,6 +262,22 @@ int close_fd(int fd) {
   if (static_cast<unsigned>(fd) < kDescriptors)
     ended_at_ctrl_z[fd] = false;
   return _close(fd) < 0 ? errno : 0;
+}
+
+bool file_version(int fd, FileVersion &version) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
+  version.size =
+      static_cast<long long>((static_cast<unsigned long long>(information.nFileSizeHigh) << 32) |
+                             information.nFileSizeLow);
+  version.modified = static_cast<long long>(
+      (static_cast<unsigned long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+      information.ftLastWriteTime.dwLowDateTime);
+  return true;
 }
 
 bool full_path(const char *path, char *buffer, std::size_t size) {

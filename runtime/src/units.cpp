@@ -1,19 +1,27 @@
 #include "units.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "fatal.h"
+#include "input_buffer.h"
 #include "report_words.h"
 #include "system.h"
 
 namespace rt {
 
 namespace {
-constexpr std::size_t kInputBufferSize = 64 * 1024;
-
 Unit units[kUnitCount];
+
+// The version of each unit's file as its first READ found it, for the
+// report; out of the units, which have no room for it.
+struct FirstRead {
+  sys::FileVersion version;
+  bool known = false; // a regular file whose version the system gave
+};
+FirstRead first_reads[kUnitCount];
 
 void connect_standard(int number, int fd, bool readable) {
   Unit &unit = units[number];
@@ -99,8 +107,19 @@ void ready_for_reading(Unit &unit) {
     if (unit.input_buffer == nullptr)
       fatal_system(words::kReadStart, ENOMEM);
     unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
+    FirstRead &first = first_reads[&unit - units];
+    first.known = sys::file_version(unit.fd, first.version);
   }
   unit.ready = Unit::Ready::Read;
+}
+
+bool input_changed(Unit &unit) {
+  const FirstRead &first = first_reads[&unit - units];
+  sys::FileVersion now;
+  if (!first.known || (sys::file_version(unit.fd, now) && now == first.version))
+    return false;
+  unit.input.keep_to_window();
+  return true;
 }
 
 void connect_standard_units() {
@@ -140,9 +159,11 @@ void close_unit(int number) {
     return;
   report_state().unit = number;
   if (unit->connected && unit->owns_descriptor) {
-    // Unconnected first, so that a signal's handler leaves the descriptor
-    // alone from here on.
+    // Unconnected first, and in that order for the signal handlers'
+    // take_back_unfinished_writes and close_all_units, which read it: they
+    // leave the descriptor alone from here on.
     unit->connected = false;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     int error = sys::close_fd(unit->fd);
     if (error != 0)
       fatal_system(words::kClose, error, records_detail(*unit));
@@ -168,6 +189,9 @@ int close_all_units() {
       continue;
     unit.connected = false;
     unit.ready = Unit::Ready::Neither;
+    // Before the close, for a signal's handler that runs this again while
+    // it closes: each descriptor is closed once.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     int error = sys::close_fd(unit.fd);
     if (first_error == 0)
       first_error = error;

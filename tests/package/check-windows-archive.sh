@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Windows archive of a cross build with cpack and checks it: its
-# name says the programs' pointer size, it holds the two programs and the
-# README and LICENSE with CR LF line ends, the programs are hardened, and
-# unzipped they make the example's files under Wine.
+# name says the programs' pointer size; it holds the two programs, the
+# README written for Windows, the LICENSE and the manual pages as text, all
+# texts with CR LF line ends; every file the README names is in it, and it
+# names nothing of the sources; the programs are hardened; unzipped, they
+# make the example's files under Wine, the README's steps for a file of
+# another name work in cmd, its failing session prints what the README
+# shows and its batch file stops where it says.
 # Usage: check-windows-archive.sh BUILD_DIR SOURCE_DIR WORK_DIR VERSION OBJDUMP WINE...
 #   VERSION  the project's version
 #   OBJDUMP  the objdump that reads the programs
@@ -33,8 +37,8 @@ archive=${archives[0]}
 top=$(basename "$archive" .zip)
 unzip -q "$archive" -d "$scratch/unpacked"
 files=$(cd "$scratch/unpacked" && find . -type f | sort)
-expected=$(printf './%s/%s\n' "$top" LICENSE.txt "$top" README.txt "$top" factorials.exe \
-  "$top" powers.exe)
+expected=$(printf "./$top/%s\n" LICENSE.txt README.txt factorials.exe manual-factorials.txt \
+  manual-powers.txt powers.exe)
 [[ $files == "$expected" ]] || { printf 'the archive holds:\n%s\n' "$files" >&2; exit 1; }
 unpacked=$scratch/unpacked/$top
 
@@ -44,11 +48,35 @@ if grep -q 'Magic.*PE32+' <<<"$headers"; then bits=64; else bits=32; fi
 [[ $top == "powers-$version-win$bits" ]] ||
   { echo "$top.zip holds ${bits}-bit programs of version $version" >&2; exit 1; }
 
-for text in README.md LICENSE; do
-  name=${text%.md}.txt
+for text in cmake/windows/README.txt LICENSE; do
+  name=$(basename "${text%.txt}").txt
   cmp "$unpacked/$name" <(sed 's/$/\r/' "$source_dir/$text") ||
     { echo "$name is not $text with CR LF line ends" >&2; exit 1; }
 done
+readme=$(tr -d '\r' <"$unpacked/README.txt")
+
+# The manual pages: text, every line ending in CR LF, with their sections.
+for program in powers factorials; do
+  manual=$unpacked/manual-$program.txt
+  if LC_ALL=C grep -q $'[^\r -~]' "$manual" || grep -qv $'\r$' "$manual" ||
+    ! grep -q $'^DIAGNOSTICS\r$' "$manual"; then
+    echo "manual-$program.txt is not the manual page as text with CR LF line ends" >&2
+    exit 1
+  fi
+done
+
+# Each file the README names is in the archive, but for the ones a user
+# makes; no path of the sources, no address.
+users_files="PotenciasEntrada.txt PotenciasSaida.txt Fatorial.txt PotenciasEntrada.txt.txt
+  data.txt results.txt runs.cmd"
+for name in $(grep -oE '[A-Za-z0-9_.-]+\.(exe|txt|md|cmd|html)\b' <<<"$readme" | sort -u); do
+  [[ -e $unpacked/$name || " ${users_files//$'\n'/ } " == *" $name "* ]] ||
+    { echo "README.txt names $name, which the archive does not hold" >&2; exit 1; }
+done
+if grep -nE '\b(docs|scripts|man|cmake|tests|examples)/|\.md\b|https?:|bash |sudo ' <<<"$readme"; then
+  echo "README.txt names the sources or a Linux command (above)" >&2
+  exit 1
+fi
 
 bash "$here/check-hardening.sh" --objdump="$objdump" "$unpacked/powers.exe" "$unpacked/factorials.exe"
 
@@ -58,10 +86,81 @@ examples=$source_dir/examples
 cp "$examples/PotenciasEntrada.txt" "$run/"
 (cd "$run" && "${wine[@]}" "$unpacked/powers.exe" && "${wine[@]}" "$unpacked/factorials.exe") \
   </dev/null
-# The example's files as Windows programs write them: CR LF record ends and
+# An example's file as Windows programs write it: CR LF record ends and
 # msvcrt's exponents of at least three digits.
+as_windows_writes() {
+  sed 's/\([Ee][+-]\)\([0-9][0-9]\)$/\10\2/; s/$/\r/' "$examples/$1"
+}
 for file in PotenciasSaida.txt Fatorial.txt; do
-  cmp "$run/$file" <(sed 's/\([Ee][+-]\)\([0-9][0-9]\)$/\10\2/; s/$/\r/' "$examples/$file") ||
+  cmp "$run/$file" <(as_windows_writes "$file") ||
     { echo "$file differs from the example's" >&2; exit 1; }
 done
-echo "$top.zip: the programs run the example under Wine"
+
+# The README's failing session: its input, report, status and output.
+# Its lines are indented by two blanks; a command follows the prompt.
+prompt='  C:\tables> '
+session_part() {
+  # From the environment: awk -v would take the backslashes as escapes.
+  start="$prompt$1" prompt=$prompt awk '
+    $0 == ENVIRON["start"] { inside = 1; next }
+    inside && (index($0, ENVIRON["prompt"]) == 1 || $0 == "") { exit }
+    inside { print substr($0, 3) }' <<<"$readme"
+}
+failing=$scratch/failing
+mkdir "$failing"
+cp "$unpacked/powers.exe" "$failing/"
+session_part "type PotenciasEntrada.txt" | sed 's/$/\r/' >"$failing/PotenciasEntrada.txt"
+[[ -s $failing/PotenciasEntrada.txt ]] || { echo "README.txt shows no failing session" >&2; exit 1; }
+status=0
+(cd "$failing" && "${wine[@]}" powers.exe) </dev/null 2>"$scratch/report" || status=$?
+# The folder as Wine names it, Z: and the Linux path, is the README's.
+windows_path=Z:${failing//\//\\}
+report=$(tr -d '\r' <"$scratch/report")
+report=${report//"$windows_path"/C:\\tables}
+diff -u --label "README.txt's report" --label "what powers.exe prints" \
+  <(session_part powers) <(printf '%s\n' "$report") ||
+  { echo "README.txt's failing session is not what powers.exe prints" >&2; exit 1; }
+[[ $(session_part "echo %ERRORLEVEL%") == "$status" ]] ||
+  { echo "README.txt shows status $(session_part "echo %ERRORLEVEL%"), powers.exe ended with $status" >&2; exit 1; }
+cmp <(session_part "type PotenciasSaida.txt" | sed 's/$/\r/') "$failing/PotenciasSaida.txt" ||
+  { echo "README.txt shows another PotenciasSaida.txt" >&2; exit 1; }
+
+# The README's steps for a file of another name in cmd, with the copy and
+# then with the hard link: results.txt is the example's output.
+other_name_steps=$(awk '/^  cmd:$/ { inside = 1; next } /^  PowerShell:$/ { exit } inside { print substr($0, 5) }' \
+  <<<"$readme")
+hard_link=$(grep -E '^    mklink /H ' <<<"$readme" | sed 's/^    //')
+[[ -n $other_name_steps && -n $hard_link ]] || { echo "README.txt shows no steps for a file of another name" >&2; exit 1; }
+for input_step in "$(head -n 1 <<<"$other_name_steps")" "$hard_link"; do
+  other=$scratch/other-name
+  rm -rf "$other" && mkdir "$other"
+  cp "$unpacked/powers.exe" "$other/"
+  sed 's/$/\r/' "$examples/PotenciasEntrada.txt" >"$other/data.txt"
+  (cd "$other" && printf '%s\n' "$input_step" "$(tail -n +2 <<<"$other_name_steps")" |
+    while IFS= read -r step; do "${wine[@]}" cmd /c "$step" </dev/null >/dev/null || exit 1; done) ||
+    { echo "README.txt's steps for a file of another name failed, with $input_step" >&2; exit 1; }
+  cmp "$other/results.txt" <(as_windows_writes PotenciasSaida.txt) ||
+    { echo "README.txt's steps for a file of another name, with $input_step, made another results.txt" >&2; exit 1; }
+done
+
+# The README's batch file, with the programs' folder where they are, over
+# three folders: it stops at the second, names it and ends with its status.
+batch=$scratch/batch
+mkdir -p "$batch/a" "$batch/b" "$batch/c"
+runs=$(awk '/^  @echo off$/ { inside = 1 } inside { print substr($0, 3) } /^  exit \/b %status%$/ { exit }' \
+  <<<"$readme")
+runs=${runs//'C:\tools\powers\'/"Z:${unpacked//\//\\}\\"}
+sed 's/$/\r/' <<<"$runs" >"$batch/runs.cmd"
+grep -q 'powers.exe' "$batch/runs.cmd" || { echo "README.txt shows no batch file" >&2; exit 1; }
+cp "$examples/PotenciasEntrada.txt" "$batch/a/"
+cp "$failing/PotenciasEntrada.txt" "$batch/b/"
+cp "$examples/PotenciasEntrada.txt" "$batch/c/"
+status=0
+(cd "$batch" && "${wine[@]}" cmd /c runs.cmd) </dev/null >"$scratch/batch.out" 2>&1 || status=$?
+if ((status != 3)) || ! grep -qF "powers failed in Z:${batch//\//\\}\\b with status 3" "$scratch/batch.out" ||
+  [[ ! -e $batch/a/PotenciasSaida.txt || -e $batch/c/PotenciasSaida.txt ]]; then
+  echo "README.txt's batch file ended with $status, printing:" >&2
+  cat "$scratch/batch.out" >&2
+  exit 1
+fi
+echo "$top.zip: the programs run the example, the README's failing session and its batch file under Wine"

@@ -8,8 +8,13 @@
 #          runs in reads as the README's, /home/ana/tables.
 #        check-readme.sh commands README SOURCE_DIR WORK_DIR
 #          each line of each ```sh block, in order, in a scratch copy of the
-#          source tree; a line that needs root, or that runs this suite,
-#          is not run, but the files it names must exist. Then every
+#          source tree; a line that runs this suite is not run, but the
+#          files it names must exist. A line that needs root installs into,
+#          or removes from, a scratch root instead of /: cmake --install
+#          under DESTDIR, apt-get as dpkg --root; each install must put the
+#          programs there, and at the end the uninstalls must have removed
+#          all that the installs put there and nothing else. What
+#          run-example.sh says to run must run the example. Then every
 #          repository path that the README and docs/ name in code or in a
 #          link must exist.
 set -euo pipefail
@@ -91,24 +96,89 @@ commands() {
   fi
   [[ -f $copy/README.md ]] || fail "no copy of the source tree in $copy"
 
+  # The scratch root: a package database and the folders of a Debian
+  # system's /usr/local, and a file of someone else's that must stay.
+  root=$work/root
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/usr/local/bin" \
+    "$root/usr/local/share/man"
+  touch "$root/var/lib/dpkg/status"
+  echo "not ours" >"$root/usr/local/bin/other-program"
+  find "$root" | sort >"$work/root-before"
+
   local block line count=0
   for block in "$work"/blocks/sh-*; do
     [[ -e $block ]] || fail "no sh block in $readme"
     while IFS= read -r line; do
       [[ -n $line ]] || continue
       count=$((count + 1))
-      if [[ $line == sudo* || $line == "bash scripts/run-tests.sh" ]]; then
-        # Root, or the suite that runs this test.
+      if [[ $line == "bash scripts/run-tests.sh" ]]; then
+        # The suite that runs this test.
         echo "not run: $line"
         names_exist "$copy" "$line" || fail "$line: names a file that is not there"
         continue
       fi
-      echo "run: $line"
-      (cd "$copy" && bash -euo pipefail -c "$line") >"$work/command-$count.log" 2>&1 ||
+      local command=$line
+      if [[ $line == sudo* ]]; then
+        command=$(in_scratch_root "${line#sudo }") || fail "$line: no way to run it in a scratch root"
+        echo "run, in the scratch root: $line"
+      else
+        echo "run: $line"
+      fi
+      (cd "$copy" && bash -euo pipefail -c "$command") >"$work/command-$count.log" 2>&1 ||
         { cat "$work/command-$count.log" >&2; fail "$line: failed"; }
+      case $line in
+      "sudo cmake --install "*) installed "$root/usr/local/bin/powers" "$line" ;;
+      "sudo apt-get install "*) installed "$root/usr/bin/powers" "$line" ;;
+      "bash scripts/run-example.sh") runs_as_told "$work/command-$count.log" "$work/example" ;;
+      esac
     done <"$block"
   done
+  # Nothing of what was there may go, and nothing the installs put there
+  # may stay, but for the empty folders of the prefix that they made for
+  # others too; the package database is dpkg's.
+  find "$root" -path "$root/var/lib/dpkg" -prune -o -print | sort >"$work/root-after"
+  grep -v "^$root/var/lib/dpkg" "$work/root-before" >"$work/root-before-files"
+  local changes
+  changes=$(diff "$work/root-before-files" "$work/root-after" |
+    grep -vxE "> $root/usr/local/share/(man/man1|doc)" | grep -E '^[<>]' || true)
+  [[ -z $changes ]] ||
+    fail "the uninstalls do not remove exactly what the installs put there (< gone, > left):"$'\n'"$changes"
   paths_exist "$copy"
+}
+
+# The command for a line that needs root (without its sudo), working in the
+# scratch root $root instead of /.
+in_scratch_root() {
+  local command=$1 quoted_root
+  quoted_root=$(printf '%q' "$root")
+  case $command in
+  "cmake --install "*) echo "DESTDIR=$quoted_root $command" ;;
+  # The list of files on its input names them under /.
+  "xargs "*" < "*) echo "sed 's|^/|$quoted_root/|' ${command##* < } | ${command% < *}" ;;
+  "rmdir /"*) echo "rmdir $quoted_root${command#rmdir }" ;;
+  # The scratch root's package database has no libc; the host's is used.
+  "apt-get install ./"*)
+    echo "dpkg --root=$quoted_root --force-depends --force-script-chrootless -i ${command#apt-get install }" ;;
+  "apt-get remove "*) echo "dpkg --root=$quoted_root --force-script-chrootless -r ${command#apt-get remove }" ;;
+  *) return 1 ;;
+  esac
+}
+
+installed() {
+  [[ -x $1 ]] || fail "$2: did not install ${1#"$root"}"
+}
+
+# The PATH line that run-example.sh prints makes powers and factorials
+# runnable by name: in a fresh directory they make the example's files.
+runs_as_told() {
+  local log=$1 dir=$2 export_line
+  export_line=$(grep -E '^ +export PATH=' "$log") || fail "run-example.sh does not say how to run the programs"
+  mkdir -p "$dir"
+  cp "$copy/examples/PotenciasEntrada.txt" "$dir/"
+  (cd "$dir" && eval "$export_line" && powers && factorials) ||
+    fail "what run-example.sh says to run does not run: $export_line"
+  cmp "$dir/PotenciasSaida.txt" "$copy/examples/PotenciasSaida.txt"
+  cmp "$dir/Fatorial.txt" "$copy/examples/Fatorial.txt"
 }
 
 # Every relative path among the words of a command exists.

@@ -45,7 +45,9 @@ rt::RecordText record_text;
                              transfer.reader.item_number(),
                              step,
                              transfer.reader.value_start(),
-                             rt::input_changed(unit)};
+                             rt::input_changed(unit),
+                             transfer.reader.spanned_read(unit.input),
+                             transfer.reader.has_spanned_lines()};
   rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
@@ -179,6 +181,8 @@ integer f_open(const olist *control) {
     rt::fatal(words::kOpen, words::kBadStatus);
   std::size_t length = control->ofnmlen > 0 ? static_cast<std::size_t>(control->ofnmlen) : 0;
   rt::open_unit(control->ounit, control->ofnm, length, status);
+  // Its READs count from 1 again.
+  transfer.reader.forget_spanned_read(rt::unit_at(control->ounit)->input);
   return 0;
 }
 

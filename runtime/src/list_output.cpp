@@ -1,5 +1,6 @@
 #include "list_output.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@ std::size_t format_integer(std::int32_t value, char *out) {
   return static_cast<std::size_t>(std::to_chars(out + 1, out + kMaxItemLength, value).ptr - out);
 }
 
+#ifdef _WIN32
 std::size_t format_real(float value, char *out) {
   out[0] = ' ';
   out[1] = value < 0 ? '-' : ' ';
@@ -23,7 +25,6 @@ std::size_t format_real(float value, char *out) {
     std::memcpy(magnitude, "0.", 2);
     return 4;
   }
-#ifdef _WIN32
   // The original platform's spelling: "1.E+010", "1.#INF".
   std::size_t length = sys::msvcrt_general9(std::fabs(value), magnitude);
   char first = magnitude[0];
@@ -36,17 +37,35 @@ std::size_t format_real(float value, char *out) {
   std::memmove(point + 1, point, static_cast<std::size_t>(magnitude + length - point));
   *point = '.';
   return 2 + length + 1;
-#else
-  // Infinities and NaN fail the one comparison.
-  const float finite_magnitude = std::fabs(value);
-  if (!(finite_magnitude <= std::numeric_limits<float>::max())) [[unlikely]] {
-    std::memcpy(magnitude, std::isnan(value) ? "NAN" : "INF", 3);
-    return 5;
-  }
-  static_assert(2 + kGeneral9Room <= kMaxItemLength, "an item's slot holds general9's room");
-  return 2 + general9(finite_magnitude, magnitude);
-#endif
 }
+#else
+namespace {
+// Zero (either), the infinities and NaN, out of line.
+[[gnu::noinline, gnu::cold]] std::size_t format_special(float value, char *out) {
+  out[0] = ' ';
+  out[1] = value < 0 ? '-' : ' ';
+  if (value == 0) {
+    std::memcpy(out + 2, "0.", 2);
+    return 4;
+  }
+  std::memcpy(out + 2, std::isnan(value) ? "NAN" : "INF", 3);
+  return 5;
+}
+} // namespace
+
+std::size_t format_real(float value, char *out) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t magnitude = bits & 0x7fffffff;
+  // Zero, the infinities and NaN fail the one comparison.
+  if (magnitude - 1 >= 0x7f7fffffu) [[unlikely]]
+    return format_special(value, out);
+  out[0] = ' ';
+  // The sign without a branch: the signs of results are as good as random.
+  out[1] = static_cast<char>(' ' + ('-' - ' ') * (bits >> 31));
+  static_assert(2 + kGeneral9Room <= kMaxItemLength, "an item's slot holds general9's room");
+  return 2 + general9(magnitude, out + 2);
+}
+#endif
 
 bool RecordText::has_room() const {
   return length_ + kMaxItemLength + 2 * sys::kRecordEnd.size() <= kCapacity;

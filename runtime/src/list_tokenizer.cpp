@@ -57,6 +57,7 @@ ListError ListTokenizer::next(ListItem &item, ItemType type) {
   // says. Every item that scans sets its kind.
   item.repeat = 1;
   item.number.clear();
+  item.after_line_end = -1;
   RefillCursor cursor(input_);
   const ListError error = value_scan::scan_item(cursor, item, type);
   cursor.hand_back();

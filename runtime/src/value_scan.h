@@ -31,6 +31,10 @@ struct ListItem {
   // Of a value's first byte in the input, for a report: set by the general
   // path, which takes every value that fails.
   long long start = -1;
+  // Of the item's first byte where a line end came before it, for the
+  // report of a READ that took values from more than one line: set by the
+  // general path, the only one that crosses a line end; else -1.
+  long long after_line_end = -1;
 };
 
 namespace value_scan {
@@ -299,9 +303,15 @@ template <typename Cursor>
 [[gnu::always_inline]] inline ListError scan_item(Cursor &cursor, ListItem &item, ItemType type) {
   using namespace list_bytes;
   int c;
-  while (is_blank(c = cursor.peek()) || (Cursor::kTakesAll && c == '\n'))
+  while (is_blank(c = cursor.peek()))
     cursor.advance();
   if constexpr (Cursor::kTakesAll) {
+    if (c == '\n') [[unlikely]] {
+      while (is_blank(c = cursor.peek()) || c == '\n')
+        cursor.advance();
+      if (c != kEnd)
+        item.after_line_end = cursor.offset();
+    }
     switch (c) {
     case kEnd:
       return cursor.failure_at_end();

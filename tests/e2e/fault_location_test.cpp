@@ -23,10 +23,13 @@ namespace {
 
 using testing_support::after_the_lately_line;
 using testing_support::Ending;
+using testing_support::help_for_a_missing_value;
+using testing_support::kNoReadSpannedLines;
 using testing_support::programs;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 using testing_support::shown;
+using testing_support::spanned_read_note;
 
 constexpr const char *kInput = testing_support::kPowersInput.name;
 
@@ -90,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                          shown(6, "4 x", 2)},
         LocationCase{"in a pair split over lines", "2\n2\n3\n4\n5x\n",
                      "PotenciasEntrada.txt:5:1: read 3, item 2: \"5x\" is not a number\n" +
-                         shown(5, "5x", 0)},
+                         shown(5, "5x", 0) + spanned_read_note(2, 2, 3, 1) + shown(3, "3", 0) +
+                         help_for_a_missing_value(2)},
         LocationCase{"after CR LF lines", "2\r\n2 3\r\n4 x\r\n",
                      "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
                          shown(3, "4 x", 2)},
@@ -167,16 +171,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LocationCase{"a count larger than the pairs", "3\n2 3\n4 2\n",
                      "PotenciasEntrada.txt:3: read 4 met the end of the input after 0 items; it "
-                     "began at the end, after line 3\n"},
+                     "began at the end, after line 3\n" +
+                         kNoReadSpannedLines},
         LocationCase{"a missing exponent that pulls in the next line", "2\n2\n3 4\n",
                      "PotenciasEntrada.txt:3: read 3 met the end of the input after 0 items; it "
-                     "began at the end, after line 3\n"},
+                     "began at the end, after line 3\n" +
+                         spanned_read_note(2, 2, 3, 1) + shown(3, "3 4", 0) +
+                         help_for_a_missing_value(2)},
+        // Read 2 takes one line's value and a slash from the next: read 3
+        // is on line 4, the line count less the slash's line.
+        LocationCase{"a slash on a later line before the READ that spans", "3\n2\n/\n5\n6 1\n",
+                     "PotenciasEntrada.txt:5: read 4 met the end of the input after 0 items; it "
+                     "began at the end, after line 5\n" +
+                         spanned_read_note(3, 4, 5, 1) + shown(5, "6 1", 0) +
+                         help_for_a_missing_value(4)},
         LocationCase{"a READ that began on an earlier line", "2\n2 3\n4\n\n",
                      "PotenciasEntrada.txt:4: read 3 met the end of the input after 1 item; it "
                      "began on line 3\n"},
         LocationCase{"the last line without its end", "2\n2 3",
                      "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
-                     "began at the end, after line 2\n"},
+                     "began at the end, after line 2\n" +
+                         kNoReadSpannedLines},
         LocationCase{"an empty input", "",
                      "PotenciasEntrada.txt:1: read 1 met the end of the input after 0 items; the "
                      "input is empty\n"},
@@ -210,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "2\r\n2 3\r\n\x1a"
                   "4 5\r\n",
                   "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
-                  "began at the end, after line 2\n",
+                  "began at the end, after line 2\n" +
+                      kNoReadSpannedLines,
                   "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A4\" is not a number\n" +
                       shown(3, "\\x1A4 5", 0)},
         // The value fails before the Ctrl+Z is read; reading it again stops
@@ -227,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
         CtrlZCase{"before a pair past a refill",
                   "2\r\n2 3\r\n\x1a" + std::string(kBuffer, '\n') + "4 5\r\n",
                   "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
-                  "began at the end, after line 2\n",
+                  "began at the end, after line 2\n" +
+                      kNoReadSpannedLines,
                   "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A\" is not a number\n" +
                       shown(3, "\\x1A", 0)}));
 

@@ -244,7 +244,7 @@ NineDigits round_bits_to_nine_digits(std::uint32_t bits) {
   // since whether it rounds up is as good as random.
   digits += (dropped | (digits & 1)) > kHalf ? 1 : 0;
   int exponent = binade.exponent + static_cast<int>(next);
-  // Rounded up into the next power of ten: one digit fewer.
+  // Rounded up to ten digits, 10^9: the next power of ten.
   if (digits == kLowestTen) [[unlikely]] {
     digits = kLowestNine;
     ++exponent;

@@ -23,29 +23,28 @@ std::size_t format_real(float value, char *out) {
     std::memcpy(magnitude, "0.", 2);
     return 4;
   }
-#ifdef _WIN32
-  // The original platform's spelling: "1.E+010", "1.#INF".
-  std::size_t length = sys::msvcrt_general9(std::fabs(value), magnitude);
-  char first = magnitude[0];
-  if (first == 'I' || first == 'i' || first == 'N' || first == 'n' ||
-      std::memchr(magnitude, '.', length) != nullptr)
-    return 2 + length;
-  // A real always shows its point: before the exponent, or at the end.
-  char *exponent = static_cast<char *>(std::memchr(magnitude, 'E', length));
-  char *point = exponent != nullptr ? exponent : magnitude + length;
-  std::memmove(point + 1, point, static_cast<std::size_t>(magnitude + length - point));
-  *point = '.';
-  return 2 + length + 1;
-#else
-  // Infinities and NaN fail the one comparison.
-  const float finite_magnitude = std::fabs(value);
-  if (!(finite_magnitude <= std::numeric_limits<float>::max())) [[unlikely]] {
-    std::memcpy(magnitude, std::isnan(value) ? "NAN" : "INF", 3);
-    return 5;
+  const float absolute = std::fabs(value);
+  if constexpr (sys::kOwnRealFormatting) {
+    std::size_t length = sys::msvcrt_general9(absolute, magnitude);
+    char first = magnitude[0];
+    if (first == 'I' || first == 'i' || first == 'N' || first == 'n' ||
+        std::memchr(magnitude, '.', length) != nullptr)
+      return 2 + length;
+    // A real always shows its point: before the exponent, or at the end.
+    char *exponent = static_cast<char *>(std::memchr(magnitude, 'E', length));
+    char *point = exponent != nullptr ? exponent : magnitude + length;
+    std::memmove(point + 1, point, static_cast<std::size_t>(magnitude + length - point));
+    *point = '.';
+    return 2 + length + 1;
+  } else {
+    // Infinities and NaN fail the one comparison.
+    if (!(absolute <= std::numeric_limits<float>::max())) [[unlikely]] {
+      std::memcpy(magnitude, std::isnan(value) ? "NAN" : "INF", 3);
+      return 5;
+    }
+    static_assert(2 + kGeneral9Room <= kMaxItemLength, "an item's slot holds general9's room");
+    return 2 + general9(absolute, magnitude);
   }
-  static_assert(2 + kGeneral9Room <= kMaxItemLength, "an item's slot holds general9's room");
-  return 2 + general9(finite_magnitude, magnitude);
-#endif
 }
 
 bool RecordText::has_room() const {

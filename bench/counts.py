@@ -32,7 +32,7 @@ ROOT = os.path.dirname(HERE)
 # an instruction comes from. A file of the project in none of them shows
 # under its own name.
 PARTS = [
-    ("tokeniser", ("list_tokenizer", "input_stream")),
+    ("tokeniser", ("list_tokenizer", "value_scan", "list_bytes", "input_stream")),
     ("reader", ("list_input",)),
     ("conversion", ("number_conversion",)),
     ("power", ("power_real_int",)),

@@ -5,13 +5,13 @@ namespace {
 char output_name[] = "Fatorial.txt";
 char status_new[] = "NEW";
 
-olist open_output = {0, 1, output_name, 12, status_new, nullptr, nullptr, 0, nullptr};
-cilist write_output = {0, 1, 0, nullptr, 0};
-cllist close_output = {0, 1, nullptr};
+const olist open_output = {0, 1, output_name, 12, status_new, nullptr, nullptr, 0, nullptr};
+const cilist write_output = {0, 1, 0, nullptr, 0};
+const cllist close_output = {0, 1, nullptr};
 
-ftnint type_integer = TYINT;
-ftnint one = 1;
-char empty_message[] = "";
+const ftnint type_integer = TYINT;
+const ftnint one = 1;
+const char empty_message[] = "";
 } // namespace
 
 int MAIN__(void) {

@@ -4,6 +4,7 @@
 // memory, down to where the report says the fault is, and leave exactly
 // the records of the pairs read. At each item read in memory, the
 // tokeniser's two paths must agree.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "in_process_run.h"
 #include "input_fault.h"
+#include "list_bytes.h"
 #include "list_input.h"
 #include "list_output.h"
 #include "power_real_int.h"
@@ -81,6 +83,71 @@ void compare_paths(const rt::InputStream &input, rt::ItemType type) {
     fail("the short path read another value", "");
 }
 
+// The first READ to take values from more than one line, found from the
+// bytes around each item read in memory: an item that took bytes begins at
+// the first after where it started that is no blank and no line end; a
+// slash is no value. The reader, which records it on its general path
+// alone, must find the same READ, line and value.
+class SpannedLines {
+public:
+  explicit SpannedLines(const std::string &text) : text_(text) {}
+  void begin_read(long long read) {
+    read_ = read;
+    first_line_ = 0;
+  }
+  // Around each item: from is the position before it, to after it.
+  void item(long long from, long long to, rt::ListError error) {
+    if (to == from || error == rt::ListError::EndOfFile)
+      return;
+    const long long start = item_start(from);
+    if (start >= static_cast<long long>(text_.size()) || text_[start] == '/')
+      return;
+    if (first_line_ == 0)
+      first_line_ = line_of(start);
+    else if (found_.input == nullptr && line_of(start) > first_line_)
+      found_ = {&text_, read_, first_line_, start};
+  }
+  // The report counts the READs before it from the lines that hold values:
+  // its number must be the one counted here.
+  void check_report(const std::string &location) const {
+    if (found_.input != nullptr &&
+        location.find(": note: read " + std::to_string(found_.read) + ", ") == std::string::npos)
+      fail("the report names another READ across lines", location);
+  }
+  void check(const rt::ListReader &reader, const rt::InputStream &input) const {
+    const rt::SpannedRead *recorded = reader.spanned_read(input);
+    if ((recorded != nullptr) != (found_.input != nullptr))
+      fail(recorded != nullptr ? "the reader found a READ across lines that the bytes do not show"
+                               : "the reader missed the first READ across lines",
+           "");
+    if (recorded != nullptr && (recorded->later_value != found_.value ||
+                                line_of(item_start(recorded->read_start)) != found_.first_line))
+      fail("the reader recorded another READ across lines", "");
+  }
+
+private:
+  long long item_start(long long from) const {
+    while (from < static_cast<long long>(text_.size()) &&
+           (rt::list_bytes::is_blank(text_[from]) || text_[from] == '\n'))
+      ++from;
+    return from;
+  }
+  long long line_of(long long offset) const {
+    return 1 + std::count(text_.begin(), text_.begin() + offset, '\n');
+  }
+
+  struct Found {
+    const std::string *input = nullptr;
+    long long read = 0;
+    long long first_line = 0;
+    long long value = 0;
+  };
+  const std::string &text_;
+  long long read_ = 0;
+  long long first_line_ = 0;
+  Found found_;
+};
+
 // The same READs over the bytes in memory. Every READ takes at least one
 // byte, so the passes are bounded by the input's size.
 Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
@@ -91,6 +158,7 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
   rt::ListReader reader;
   long long reads = 0;
   Expected expected;
+  SpannedLines spanned(text);
   auto failed = [&](rt::ListError error, rt::ReadStep step) {
     if (error == rt::ListError::None)
       return false;
@@ -100,27 +168,44 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
     expected.report_line = std::string(text.context) + ": " + text.reason;
     // The run's report names the input by its full path.
     const std::string input_path = directory + "/" + kPowersInput.name;
-    const rt::InputFault fault{&input, input_path.c_str(),   error,
-                               reads,  reader.item_number(), step};
+    spanned.check(reader, input);
+    const rt::InputFault fault{&input,
+                               input_path.c_str(),
+                               error,
+                               reads,
+                               reader.item_number(),
+                               step,
+                               reader.value_start(),
+                               false,
+                               reader.spanned_read(input),
+                               reader.has_spanned_lines()};
     const rt::ReportDetail detail = rt::input_fault_detail(fault);
     rt::ReportText lines;
     detail.add_lines(lines, detail.subject);
     expected.location.assign(lines.text(), lines.length());
+    spanned.check_report(expected.location);
     return true;
   };
   auto begin_failed = [&] {
     ++reads;
+    spanned.begin_read(reads);
     return failed(reader.begin(input), rt::ReadStep::Start);
   };
   std::int32_t count = 0, y = 0;
   float x = 0;
   auto read_integer = [&](std::int32_t &item) {
     compare_paths(input, rt::ItemType::Integer);
-    return reader.read_integer(item);
+    const long long from = input.position();
+    const rt::ListError error = reader.read_integer(item);
+    spanned.item(from, input.position(), error);
+    return error;
   };
   auto read_real = [&](float &item) {
     compare_paths(input, rt::ItemType::Real);
-    return reader.read_real(item);
+    const long long from = input.position();
+    const rt::ListError error = reader.read_real(item);
+    spanned.item(from, input.position(), error);
+    return error;
   };
   if (begin_failed() || failed(read_integer(count), rt::ReadStep::ListIn) ||
       failed(reader.end(), rt::ReadStep::End))
@@ -131,6 +216,7 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
       return expected;
     expected.records += record_of(x, y);
   }
+  spanned.check(reader, input);
   return expected;
 }
 

@@ -10,17 +10,17 @@ char output_name[] = "PotenciasSaida.txt";
 char status_old[] = "OLD";
 char status_new[] = "NEW";
 
-olist open_input = {0, 1, input_name, 20, status_old, nullptr, nullptr, 0, nullptr};
-olist open_output = {0, 2, output_name, 18, status_new, nullptr, nullptr, 0, nullptr};
-cilist read_input = {0, 1, 0, nullptr, 0};
-cilist write_output = {0, 2, 0, nullptr, 0};
-cllist close_input = {0, 1, nullptr};
-cllist close_output = {0, 2, nullptr};
+const olist open_input = {0, 1, input_name, 20, status_old, nullptr, nullptr, 0, nullptr};
+const olist open_output = {0, 2, output_name, 18, status_new, nullptr, nullptr, 0, nullptr};
+const cilist read_input = {0, 1, 0, nullptr, 0};
+const cilist write_output = {0, 2, 0, nullptr, 0};
+const cllist close_input = {0, 1, nullptr};
+const cllist close_output = {0, 2, nullptr};
 
-ftnint type_integer = TYINT;
-ftnint type_real = TYREAL;
-ftnint one = 1;
-char empty_message[] = "";
+const ftnint type_integer = TYINT;
+const ftnint type_real = TYREAL;
+const ftnint one = 1;
+const char empty_message[] = "";
 } // namespace
 
 int MAIN__(void) {

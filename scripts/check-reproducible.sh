@@ -76,7 +76,7 @@ reprotest --verbosity=1 --min-cpus=2 "${variations[@]}" --store-dir="$store" -s 
 if ((status != 0)); then
   cat "$scratch/reprotest.log" >&2
   [[ -z ${REPORT_DIR:-} ]] || cp "$scratch/reprotest.log" "$store/reprotest.log"
-  echo "check-reproducible: the two builds differ, or a build failed (reprotest status $status)" >&2
+  echo "check-reproducible: the builds differ, or one failed (reprotest status $status)" >&2
   exit 1
 fi
 # What each build varied, and the packages' sums.

@@ -52,16 +52,18 @@ typedef struct {
 /* Type codes of do_lio. */
 enum { TYINT = 3, TYREAL = 4 };
 
-integer f_open(olist *control);
-integer f_clos(cllist *control);
+/* The run-time only reads what these point at, so that a program may pass
+ * its constant control records and type codes as they are. */
+integer f_open(const olist *control);
+integer f_clos(const cllist *control);
 
-integer s_rsle(cilist *control);
+integer s_rsle(const cilist *control);
 integer e_rsle(void);
-integer s_wsle(cilist *control);
+integer s_wsle(const cilist *control);
 integer e_wsle(void);
-integer do_lio(ftnint *type, ftnint *count, char *address, ftnlen length);
+integer do_lio(const ftnint *type, const ftnint *count, char *address, ftnlen length);
 
-int s_stop(char *message, ftnlen length);
+int s_stop(const char *message, ftnlen length);
 
 void f_setarg(int argc, char **argv);
 void f_setsig(void);

@@ -103,9 +103,10 @@ namespace {
       report.add_name(name);
     report.add("\n");
   }
-  if (state.transfer_begun) {
+  if (state.last != ReportState::Transfer::None) {
     report.add(words::kLastFormat);
-    report.add(state.reading ? words::kLatelyReading : words::kLatelyWriting);
+    report.add(state.last == ReportState::Transfer::Read ? words::kLatelyReading
+                                                         : words::kLatelyWriting);
     report.add(words::kTransferKinds);
   }
   if (detail.add_lines != nullptr)

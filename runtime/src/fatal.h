@@ -8,9 +8,9 @@ namespace rt {
 
 // What the report says about the run-time's state.
 struct ReportState {
-  int unit = -1;               // unit in use, -1 before the first statement
-  bool transfer_begun = false; // any READ or WRITE so far
-  bool reading = false;        // kind of the last transfer
+  enum class Transfer : unsigned char { None, Read, Write };
+  int unit = -1; // unit in use, -1 before the first statement
+  Transfer last = Transfer::None; // the last READ or WRITE begun
 };
 ReportState &report_state();
 

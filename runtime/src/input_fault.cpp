@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "input_causes.h"
 #include "list_bytes.h"
 #include "report_words.h"
 
@@ -19,7 +20,9 @@ constexpr long long kShownAfter = 40;
 constexpr long long kValueShown = 40;
 
 // Static: the fatal path allocates nothing, and a report is written once.
-char scratch[8192];
+// As large as the reader's buffer, so that reading the input again takes
+// as many calls as reading it did.
+char scratch[64 * 1024];
 
 using list_bytes::is_separator;
 
@@ -42,21 +45,42 @@ struct Place {
   Offset line_start;
   char last = '\0';                   // the byte before it
   bool after_carriage_return = false; // a CR before it, anywhere
+  // Lines before its own that hold more than blanks.
+  long long lines_with_values = 0;
+  bool line_has_value = false; // before it on its line
 };
 
-void step(Place &place, char c) {
-  ++place.offset.bytes;
-  if (c == '\n') {
+// Moves place over length bytes. Line ends and tabs are found by memchr,
+// and of a line only the blanks that open it are looked at one by one (to
+// tell a line that holds more than blanks), so that a long line costs
+// about what reading it did.
+void step_over(Place &place, const char *bytes, std::size_t length) {
+  const char *const end = bytes + length;
+  for (const char *next = bytes; next < end;) {
+    const auto *line_end = static_cast<const char *>(std::memchr(next, '\n', end - next));
+    const char *const stop = line_end != nullptr ? line_end : end;
+    for (const char *c = next; !place.line_has_value && c < stop; ++c)
+      place.line_has_value = !list_bytes::is_blank(*c);
+    while (const auto *tab = static_cast<const char *>(std::memchr(next, '\t', stop - next))) {
+      place.column.value = ((place.column.value + (tab - next)) / kTabStop + 1) * kTabStop;
+      next = tab + 1;
+    }
+    place.column.value += stop - next;
+    if (line_end == nullptr)
+      break;
+    place.lines_with_values += place.line_has_value ? 1 : 0;
+    place.line_has_value = false;
     ++place.line;
     place.column = Column{};
-    place.line_start = place.offset;
-  } else if (c == '\t') {
-    place.column.value = (place.column.value / kTabStop + 1) * kTabStop;
-  } else {
-    ++place.column.value;
+    place.line_start = Offset{place.offset.bytes + (line_end + 1 - bytes)};
+    next = line_end + 1;
   }
-  place.after_carriage_return = place.after_carriage_return || c == '\r';
-  place.last = c;
+  if (length > 0) {
+    place.offset.bytes += static_cast<long long>(length);
+    place.last = end[-1];
+    place.after_carriage_return =
+        place.after_carriage_return || std::memchr(bytes, '\r', length) != nullptr;
+  }
 }
 
 // Moves place on to offset to. False when the input cannot be read again
@@ -68,37 +92,9 @@ bool advance(const InputStream &input, Place &place, Offset to) {
     const long got = input.read_back(place.offset.bytes, scratch, want);
     if (got != static_cast<long>(want))
       return false;
-    for (long i = 0; i < got; ++i)
-      step(place, scratch[i]);
+    step_over(place, scratch, want);
   }
   return true;
-}
-
-// The first byte of the value that ends at or just before offset: back over
-// the separator that ended it and those after it, then over its bytes. -1
-// when the input cannot be read again. Short steps, shorter still where a
-// step reaches back beyond a pipe's buffer, so that what it holds is enough.
-long long value_start(const InputStream &input, long long offset) {
-  char back[64];
-  bool in_value = false;
-  while (offset > 0) {
-    auto want = static_cast<std::size_t>(std::min<long long>(offset, sizeof back));
-    long got;
-    while ((got = input.read_back(offset - static_cast<long long>(want), back, want)) < 0 &&
-           want > 1)
-      want /= 2;
-    if (got != static_cast<long>(want))
-      return -1;
-    const long long from = offset - static_cast<long long>(want);
-    for (std::size_t i = want; i > 0; --i) {
-      const bool separator = is_separator(back[i - 1]);
-      if (separator && in_value)
-        return from + static_cast<long long>(i);
-      in_value = in_value || !separator;
-    }
-    offset = from;
-  }
-  return in_value ? 0 : -1;
 }
 
 // Bytes outside printable ASCII as \xHH, so that a byte order mark or a
@@ -262,61 +258,68 @@ void add_value(ReportText &report, const ValueText *text, ListError error) {
   report.add("\n");
 }
 
-void add_cause(ReportText &report, words::InputCause cause) {
-  const words::CauseWords &cause_words = words::cause(cause);
-  report.add(words::kNote);
-  report.add(cause_words.note);
-  report.add("\n");
-  report.add(words::kHelp);
-  report.add(cause_words.help);
-  report.add("\n");
+// Past blanks and line ends to the first byte of an item. False when the
+// input cannot be read again so far.
+bool advance_to_item(const InputStream &input, Place &place, Offset limit) {
+  while (place.offset < limit) {
+    char c;
+    if (input.read_back(place.offset.bytes, &c, 1) != 1)
+      return false;
+    if (!list_bytes::is_blank(c) && c != '\n')
+      return true;
+    step_over(place, &c, 1);
+  }
+  return true;
 }
 
-bool is_ascii_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool is_ascii(char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }
-
-// What an editor or a spreadsheet put in the value, judged from its bytes
-// alone: only what they show. line is 0 where it is not known.
-void add_value_causes(ReportText &report, const ValueText &text, long long value, long long line) {
-  using words::InputCause;
-  const std::string_view bytes(text.bytes, std::min(text.length, sizeof text.bytes));
-  auto begins_input_with = [&](std::string_view mark) {
-    return value == 0 && bytes.starts_with(mark);
-  };
-  auto holds = [&](std::string_view part) { return bytes.find(part) != std::string_view::npos; };
-  bool nul_beside_ascii = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    nul_beside_ascii = nul_beside_ascii ||
-                       (bytes[i] == '\0' && ((i > 0 && is_ascii(bytes[i - 1])) ||
-                                             (i + 1 < bytes.size() && is_ascii(bytes[i + 1]))));
-  const bool utf8_mark = begins_input_with("\xEF\xBB\xBF");
-  if (utf8_mark)
-    add_cause(report, InputCause::Utf8ByteOrderMark);
-  if (begins_input_with("\xFF\xFE"))
-    add_cause(report, InputCause::Utf16LittleEndianMark);
-  else if (begins_input_with("\xFE\xFF"))
-    add_cause(report, InputCause::Utf16BigEndianMark);
-  else if (nul_beside_ascii)
-    add_cause(report, InputCause::Utf16Nul);
-  if (holds(";"))
-    add_cause(report, InputCause::Semicolon);
-  if (bytes.starts_with('"'))
-    add_cause(report, InputCause::Quotes);
-  // A header row may follow a byte order mark.
-  const std::size_t first = utf8_mark ? 3 : 0;
-  if (line == 1 && bytes.size() > first && is_ascii_letter(bytes[first]))
-    add_cause(report, InputCause::HeaderRow);
-  if (holds("\xC2\xA0"))
-    add_cause(report, InputCause::NoBreakSpace);
-  if (holds("\xE2\x88\x92"))
-    add_cause(report, InputCause::UnicodeMinus);
+// The first READ that took values from more than one line: where in an
+// input of one READ a line a value went missing. Each READ before it took
+// one line that holds more than blanks, or two where a slash on a later
+// line ended it, which gives its number. Its caret line is left out where
+// it would repeat the fault's, at shown_at.
+void add_spanned_read(ReportText &report, const InputFault &fault, Offset shown_at) {
+  const SpannedRead &spanned = *fault.spanned_read;
+  const InputStream &input = *fault.input;
+  const Offset later{spanned.later_value};
+  Place first_item;
+  Place at_later;
+  CaretLine shown;
+  const bool placed = advance(input, first_item, Offset{spanned.read_start}) &&
+                      advance_to_item(input, first_item, later) &&
+                      locate(input, later, at_later, shown);
+  report.add(fault.file_name);
+  if (!placed) {
+    report.add(": ");
+    report.add(words::kNote);
+    report.add(words::kSpannedUnplaced);
+    return;
+  }
+  report.add(":");
+  report.add(at_later.line);
+  report.add(":");
+  report.add(at_later.column.value + 1);
+  report.add(": ");
+  report.add(words::kNote);
+  report.add(words::kRead);
+  report.add(first_item.lines_with_values - spanned.ended_by_a_later_slash + 1);
+  report.add(words::kSpannedFirst);
+  report.add(first_item.line);
+  report.add(words::kSpannedLater);
+  report.add(at_later.line);
+  report.add("\n");
+  if (later != shown_at)
+    add_caret_line(report, shown);
+  report.add(words::kHelp);
+  report.add(words::kSpannedHelp);
+  report.add(first_item.line);
+  report.add("\n");
 }
 
 // "FILE:LINE:COLUMN: read R, item K: "TEXT" is not a number", then the
 // line and a caret under the value.
 void add_value_fault(ReportText &report, const InputFault &fault) {
   const InputStream &input = *fault.input;
-  const long long value = value_start(input, input.position());
+  const long long value = fault.value_start;
   Place at_value;
   CaretLine shown;
   const bool placed = value >= 0 && locate(input, Offset{value}, at_value, shown);
@@ -335,8 +338,13 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   add_value(report, read ? &text : nullptr, fault.error);
   if (placed)
     add_caret_line(report, shown);
+  if (fault.changed)
+    add_cause(report, words::InputCause::ChangedWhileRead);
   if (read)
-    add_value_causes(report, text, value, placed ? at_value.line : 0);
+    add_value_causes(report, std::string_view(text.bytes, std::min(text.length, sizeof text.bytes)),
+                     value, placed ? at_value.line : 0);
+  if (fault.spanned_read != nullptr)
+    add_spanned_read(report, fault, Offset{value});
 }
 
 // "FILE:LINE: read R met the end of the input after K items", at the
@@ -379,9 +387,21 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
     report.add(at_start.line);
   }
   report.add("\n");
+  if (fault.changed)
+    add_cause(report, words::InputCause::ChangedWhileRead);
   // The whole input was read: it holds no LF.
-  if (placed && at_end_of_input && at_end.line == 1 && at_end.after_carriage_return)
+  const bool lines_end_in_cr_alone =
+      placed && at_end_of_input && at_end.line == 1 && at_end.after_carriage_return;
+  if (lines_end_in_cr_alone)
     add_cause(report, words::InputCause::CarriageReturnsAlone);
+  if (fault.spanned_read != nullptr) {
+    add_spanned_read(report, fault, Offset{-1});
+  } else if (at_end_of_input && taken == 0 && !fault.any_spanned_read && fault.read_number > 1 &&
+             !lines_end_in_cr_alone) {
+    // The input ended between READs that took a line each: a count too
+    // large, not a value missing on the way, is what to look at.
+    add_note_and_help(report, words::kNoneSpanned, words::kNoneSpannedHelp);
+  }
 }
 
 void add_fault_lines(ReportText &report, const void *subject) {

@@ -64,7 +64,8 @@ long InputStream::read_back(long long offset, char *buffer, std::size_t length) 
                                                         known_end - offset));
   const bool starts_in_window = offset >= window_offset_ && offset < window_end;
   if (!starts_in_window || offset + static_cast<long long>(length) > window_end) {
-    const long got = fd_ < 0 ? -1 : sys::read_at(fd_, offset, buffer, length);
+    const long got =
+        fd_ < 0 || !reads_back_from_file_ ? -1 : sys::read_at(fd_, offset, buffer, length);
     // A pipe still has the window.
     if (got >= 0 || !starts_in_window)
       return got;

@@ -43,13 +43,18 @@ public:
   void skip_to_record_start(const char *next) { next_ = mark_ = next; }
   // Byte offsets in the input, for a report that locates a fault.
   long long position() const { return offset_of(next_); }
+  // Of a byte in the window.
+  long long offset_of(const char *p) const { return window_offset_ + (p - window_start_); }
   // Where the last record skipped ended, or the start.
   long long record_start() const { return mark_ != nullptr ? offset_of(mark_) : mark_offset_; }
   // Copies up to length bytes of the input from offset into buffer, again:
   // from the window when they are in it, else from the file. Returns the
   // number copied, short at the end, or -1 when they cannot be had (a pipe
-  // keeps no bytes already read).
+  // keeps no bytes already read, nor a file that changed).
   long read_back(long long offset, char *buffer, std::size_t length) const;
+  // From now on read_back gives only what the window holds: for a file
+  // that changed since it was read, whose bytes may not be those read.
+  void keep_to_window() { reads_back_from_file_ = false; }
 
   // errno of a failed read, else 0. A failure reads as the end.
   int error() const { return error_; }
@@ -59,8 +64,6 @@ public:
 private:
   // Once a buffer: kept out of the scanners that inline get().
   [[gnu::noinline]] int refill_and_get();
-
-  long long offset_of(const char *p) const { return window_offset_ + (p - window_start_); }
 
   const char *next_ = nullptr;
   const char *end_ = nullptr;
@@ -74,6 +77,7 @@ private:
   int fd_ = -1;
   int error_ = 0;
   bool ended_ = false;
+  bool reads_back_from_file_ = true;
 };
 
 } // namespace rt

@@ -27,9 +27,11 @@ struct Transfer {
   bool reading = false;
   long long flushed = 0; // bytes this WRITE put out before its end
   rt::ListReader reader;
-  rt::RecordText record;
 };
 Transfer transfer;
+// The WRITE's text, apart from the rest: its address goes to the system's
+// write, after which the compiler takes all that lies beside it as changed.
+rt::RecordText record_text;
 
 // Out of line, so that the fatal report's buffer and registers stay out of
 // the inlined item reads.
@@ -41,7 +43,11 @@ Transfer transfer;
                              error,
                              unit.reads,
                              transfer.reader.item_number(),
-                             step};
+                             step,
+                             transfer.reader.value_start(),
+                             rt::input_changed(unit),
+                             transfer.reader.spanned_read(unit.input),
+                             transfer.reader.has_spanned_lines()};
   rt::fatal(text.context, text.reason, rt::input_fault_detail(fault));
 }
 
@@ -62,8 +68,7 @@ Transfer transfer;
 void begin_transfer(const cilist *control, bool reading) {
   rt::ReportState &state = rt::report_state();
   state.unit = control->ciunit;
-  state.transfer_begun = true;
-  state.reading = reading;
+  state.last = reading ? rt::ReportState::Transfer::Read : rt::ReportState::Transfer::Write;
   rt::Unit *unit = rt::unit_at(control->ciunit);
   if (unit == nullptr || unit->ready != (reading ? rt::Unit::Ready::Read : rt::Unit::Ready::Write))
       [[unlikely]]
@@ -80,25 +85,29 @@ void begin_transfer(const cilist *control, bool reading) {
 }
 
 // Writes out the text built so far; at the WRITE's end, the unit counts
-// it all. Inline: it runs once a record, where a call's cost shows in
-// bench/run.
+// it all, and the record. Inline: it runs once a record, where a call's
+// cost shows in bench/run.
 [[gnu::always_inline]] inline void write_out(const char *context, bool ends_write) {
   rt::Unit &unit = *transfer.unit;
-  rt::RecordText &record = transfer.record;
+  rt::RecordText &record = record_text;
   const rt::sys::WriteGate gate;
+  // Read before the write, which the compiler takes to change them.
+  const auto length = static_cast<long long>(record.length());
+  const long long flushed = transfer.flushed;
   int error = rt::sys::write_all(unit.fd, record.text(), record.length());
   if (error != 0)
     fail_write(context, error);
-  const auto length = static_cast<long long>(record.length());
-  if (ends_write)
-    unit.bytes_written += transfer.flushed + length;
-  else
-    transfer.flushed += length;
+  if (ends_write) {
+    unit.bytes_written += flushed + length;
+    ++unit.records_written;
+  } else {
+    transfer.flushed = flushed + length;
+  }
   // Counted before the text is cleared, in that order for the signal
   // handlers' take_back_partial_records, which reads both: a record that
   // went out whole is never cut back.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  record.clear();
+  record.clear_text();
 }
 
 // One function for each item type, with the reader's short path, the
@@ -117,7 +126,7 @@ void read_item(char *address) {
 // Any item, at any point of the record: out of line, with the rare piece
 // of a WRITE longer than the record buffer.
 [[gnu::noinline]] void write_any_item(ftnint type, const char *address) {
-  rt::RecordText &record = transfer.record;
+  rt::RecordText &record = record_text;
   if (!record.has_room()) [[unlikely]]
     write_out(words::kListOut, false);
   char *slot = record.item_slot();
@@ -137,12 +146,12 @@ void read_item(char *address) {
 // A real with room for it, the common item, takes a path of its own: with
 // the rest out of line, it needs no registers that a call must save.
 void write_item(ftnint type, const char *address) {
-  rt::RecordText &record = transfer.record;
+  rt::RecordText &record = record_text;
   if (type != TYREAL || !record.has_room()) [[unlikely]]
     return write_any_item(type, address);
   float value;
   std::memcpy(&value, address, sizeof value);
-  record.add_item(rt::format_real(value, record.item_slot()));
+  record.add_formatted([value](char *slot) { return rt::format_real(value, slot); });
 }
 
 } // namespace
@@ -151,7 +160,7 @@ void rt::take_back_partial_records() {
   // A WRITE at its end whose text is all out keeps it: its file ends where
   // the text does. Once the unit has counted it, the file ends at
   // bytes_written, and nothing is cut either way.
-  const rt::RecordText &record = transfer.record;
+  const rt::RecordText &record = record_text;
   const rt::Unit *writing = !transfer.reading && record.ended() ? transfer.unit : nullptr;
   const long long end = writing == nullptr ? 0
                                            : writing->bytes_written + transfer.flushed +
@@ -161,7 +170,7 @@ void rt::take_back_partial_records() {
 
 extern "C" {
 
-integer f_open(olist *control) {
+integer f_open(const olist *control) {
   char first = control->osta != nullptr ? control->osta[0] : '\0';
   rt::OpenStatus status;
   if (first == 'o' || first == 'O')
@@ -172,15 +181,17 @@ integer f_open(olist *control) {
     rt::fatal(words::kOpen, words::kBadStatus);
   std::size_t length = control->ofnmlen > 0 ? static_cast<std::size_t>(control->ofnmlen) : 0;
   rt::open_unit(control->ounit, control->ofnm, length, status);
+  // Its READs count from 1 again.
+  transfer.reader.forget_spanned_read(rt::unit_at(control->ounit)->input);
   return 0;
 }
 
-integer f_clos(cllist *control) {
+integer f_clos(const cllist *control) {
   rt::close_unit(control->cunit);
   return 0;
 }
 
-integer s_rsle(cilist *control) {
+integer s_rsle(const cilist *control) {
   begin_transfer(control, true);
   ++transfer.unit->reads;
   ListError error = transfer.reader.begin(transfer.unit->input);
@@ -196,21 +207,20 @@ integer e_rsle(void) {
   return 0;
 }
 
-integer s_wsle(cilist *control) {
+integer s_wsle(const cilist *control) {
   begin_transfer(control, false);
-  transfer.record.clear();
+  record_text.clear();
   transfer.flushed = 0;
   return 0;
 }
 
 integer e_wsle(void) {
-  transfer.record.end_record();
+  record_text.end_record();
   write_out(words::kWriteEnd, true);
-  ++transfer.unit->records_written;
   return 0;
 }
 
-integer do_lio(ftnint *type, ftnint *count, char *address, ftnlen length) {
+integer do_lio(const ftnint *type, const ftnint *count, char *address, ftnlen length) {
   if ((*type != TYINT && *type != TYREAL) || length != 4)
     rt::fatal(words::kItemTransfer, words::kUnsupportedItem);
   for (ftnint i = 0; i < *count; ++i, address += length) {

@@ -20,6 +20,8 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
     // copies of it go to later items of any type.
     ListError error =
         ListTokenizer(*input_).next(item_, for_integer ? ItemType::Integer : ItemType::Real);
+    if (item_.after_line_end >= 0 && items_ > 1 && spanned_.input == nullptr) [[unlikely]]
+      note_spanned_lines(error);
     if (error != ListError::None) [[unlikely]]
       return error;
     if (item_.kind == ListItem::Kind::Slash) [[unlikely]] {
@@ -33,6 +35,17 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
   plain_ = copies_left_ == 0;
   has_value = item_.kind == ListItem::Kind::Value;
   return ListError::None;
+}
+
+void ListReader::note_spanned_lines(ListError error) {
+  // A value, or one that failed, counts; a slash and the end do not.
+  if (error == ListError::EndOfFile || error == ListError::ReadFailed)
+    return;
+  if (error == ListError::None && item_.kind == ListItem::Kind::Slash) {
+    ++ended_by_a_later_slash_;
+    return;
+  }
+  spanned_ = {input_, input_->record_start(), item_.after_line_end, ended_by_a_later_slash_};
 }
 
 // Out of line, with the tokeniser and the conversion inlined in it.

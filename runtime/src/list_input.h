@@ -9,6 +9,19 @@
 
 namespace rt {
 
+// The first READ on an input to take values from more than one line that
+// holds values (blank lines between do not count), for the report: in an
+// input of one READ a line, the line where a value went missing.
+// Its number is not kept, so that a READ's start stores nothing more: each
+// READ before it took one line that holds more than blanks, or two where a
+// slash on a later line ended it, and the report counts them.
+struct SpannedRead {
+  const InputStream *input = nullptr;   // null: none yet
+  long long read_start = 0;             // offset where the READ began
+  long long later_value = 0;            // offset of its first value from a later line
+  long long ended_by_a_later_slash = 0; // READs before it
+};
+
 class ListReader {
 public:
   // Fails with EndOfFile when the READ before met the end of the input
@@ -51,6 +64,21 @@ public:
   // For a report: the items of this READ begun so far, the one under way
   // included.
   std::uint32_t item_number() const { return items_; }
+  // For a report: where the value that failed began in the input.
+  long long value_start() const { return item_.start; }
+  // Whether a READ has taken values from more than one line, on any
+  // input, and the first that did; null where none on input did.
+  bool has_spanned_lines() const { return spanned_.input != nullptr; }
+  const SpannedRead *spanned_read(const InputStream &input) const {
+    return spanned_.input == &input ? &spanned_ : nullptr;
+  }
+  // The input opened again: its READs count from 1.
+  void forget_spanned_read(const InputStream &input) {
+    if (spanned_.input == &input || spanned_.input == nullptr) {
+      spanned_ = SpannedRead{};
+      ended_by_a_later_slash_ = 0;
+    }
+  }
 
 private:
   // Whether the next item may take the short path: no slash has ended the
@@ -68,8 +96,13 @@ private:
   // Whether the next item receives a value; false for a null or a slash.
   ListError take(bool for_integer, bool &has_value);
 
+  // On the general path alone: only there does an item cross a line end.
+  void note_spanned_lines(ListError error);
+
   InputStream *input_ = nullptr;
-  bool stopped_ = false; // a slash ended the READ
+  SpannedRead spanned_;
+  long long ended_by_a_later_slash_ = 0; // READs so far, until one spans lines
+  bool stopped_ = false;                 // a slash ended the READ
   bool plain_ = true;
   std::uint32_t items_ = 0;
   std::uint32_t copies_left_ = 0;

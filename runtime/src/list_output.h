@@ -26,6 +26,9 @@ public:
   static constexpr std::size_t kCapacity = 4096;
 
   void clear() { length_ = column_ = 0; }
+  // After text() went out in the middle of a WRITE: the line it ends in
+  // goes on, at the same column.
+  void clear_text() { length_ = 0; }
   // Whether an item, a line end before it and the record's end still fit;
   // else write out text() and clear() first.
   bool has_room() const;
@@ -33,6 +36,18 @@ public:
   // item_slot(), and then taken in by add_item with its length.
   char *item_slot() { return text_ + length_; }
   void add_item(std::size_t item_length);
+  // item_slot(), the formatting by format(slot), which returns the item's
+  // length, and add_item(), with the record's state read before format
+  // runs: a call in it then leaves that state in registers.
+  template <typename Format> void add_formatted(Format format) {
+    const std::size_t length = length_;
+    const std::size_t column = column_;
+    const std::size_t item_length = format(text_ + length);
+    if (column > 0 && column + item_length > kLineLength) [[unlikely]]
+      return add_item(item_length);
+    length_ = length + item_length;
+    column_ = column + item_length;
+  }
   void end_record();
   // Whether the text ends with a record's end: only after end_record(),
   // since a line end inside the text always goes before an item.

@@ -38,6 +38,8 @@ public:
   }
   // Past the byte that peek() gave, never past the end.
   void advance(std::ptrdiff_t by = 1) { next_ += by; }
+  // Of the byte that peek() gave.
+  long long offset() const { return stream_.offset_of(next_); }
 
   ListError failure_at_end() const {
     return stream_.error() != 0 ? ListError::ReadFailed : ListError::EndOfFile;
@@ -55,6 +57,7 @@ ListError ListTokenizer::next(ListItem &item, ItemType type) {
   // says. Every item that scans sets its kind.
   item.repeat = 1;
   item.number.clear();
+  item.after_line_end = -1;
   RefillCursor cursor(input_);
   const ListError error = value_scan::scan_item(cursor, item, type);
   cursor.hand_back();

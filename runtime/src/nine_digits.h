@@ -16,17 +16,15 @@ struct NineDigits {
 // magnitude must be finite and above zero. Rounds to nearest, ties to even.
 NineDigits round_to_nine_digits(float magnitude);
 
-// "%.9G" of magnitude (finite, above zero) as ISO C lays it out, with the
+// "%.9G" of the float whose bits are magnitude (finite, above zero) as ISO
+// C lays it out, with the
 // decimal point always shown: fixed for decimal exponents from -4 to 8,
 // else d.ddddddddE+dd with two exponent digits at least; trailing zeros
 // dropped, and a point with no digit after it kept at the end or before the
-// exponent ("8.", "1.E+10"). Returns the length. The text, and what its
-// copies of a fixed length carry past it, take up to kGeneral9Text bytes of
-// out; the bytes after them, up to kGeneral9Room, hold the digits on their
-// way.
-inline constexpr std::size_t kGeneral9Text = 20;
-inline constexpr std::size_t kGeneral9Room = kGeneral9Text + 9 + 8;
-std::size_t general9(float magnitude, char *out);
+// exponent ("8.", "1.E+10"). Returns the length. Up to kGeneral9Room bytes
+// of out are used: past the text, by copies of a fixed length.
+inline constexpr std::size_t kGeneral9Room = 26;
+std::size_t general9(std::uint32_t magnitude, char *out);
 
 } // namespace rt
 

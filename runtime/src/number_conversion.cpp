@@ -72,21 +72,58 @@ double with_sign(double magnitude, bool negative) {
 }
 } // namespace
 
+namespace {
+using Double = fast_float::binary_format<double>;
+
+// The scales of the one-operation path, between the powers of ten that
+// double holds exactly.
+constexpr int kFastScale = Double::max_exponent_fast_path();
+static_assert(-kFastScale == Double::min_exponent_fast_path());
+
+// For each scale of that path, digits * 10^scale as digits * 10^up /
+// 10^down, one of up and down 0: the multiplier 10^up; how many digits at
+// most give a product with it that double holds exactly (none once 10^up
+// is beyond 2^53); and the divisor 10^down, with either sign.
+struct Step {
+  std::uint64_t multiplier;
+  std::uint64_t most_digits;
+  double divisor[2]; // for a positive number, a negative one
+};
+constexpr auto kSteps = [] {
+  struct Table {
+    Step step[2 * kFastScale + 1];
+  } table{};
+  for (int scale = -kFastScale; scale <= kFastScale; ++scale) {
+    Step &step = table.step[scale + kFastScale];
+    std::uint64_t multiplier = 1;
+    for (int up = 0; up < scale && multiplier <= Double::max_mantissa_fast_path(); ++up)
+      multiplier *= 10;
+    const bool fits = multiplier <= Double::max_mantissa_fast_path();
+    step.multiplier = fits ? multiplier : 0;
+    step.most_digits = fits ? Double::max_mantissa_fast_path() / multiplier : 0;
+    const double divisor = Double::exact_power_of_ten(scale < 0 ? -scale : 0);
+    step.divisor[0] = divisor;
+    step.divisor[1] = -divisor;
+  }
+  return table;
+}();
+} // namespace
+
 double to_double(bool negative, std::uint64_t digits, std::int64_t scale) {
   // Up to 19 digits are exact in the integer, which spares fast_float a
-  // second scan of them: its first two steps take digits * 10^scale as
-  // they stand. One operation is correctly rounded when both operands are
-  // exact doubles. This path is small, so that the reader takes it inline.
-  using Double = fast_float::binary_format<double>;
-  if (scale >= Double::min_exponent_fast_path() && scale <= Double::max_exponent_fast_path() &&
-      digits - 1 < Double::max_mantissa_fast_path()) [[likely]] {
-    // Zero, which wraps round above, takes the other path for its sign.
-    // Here the sign goes on the integer: rounding to nearest is the same
-    // on either side of zero, and the result is never zero.
-    const auto magnitude = static_cast<std::int64_t>(digits);
-    const double significand = static_cast<double>(negative ? -magnitude : magnitude);
-    const double power = Double::exact_power_of_ten(scale < 0 ? -scale : scale);
-    return scale < 0 ? significand / power : significand * power;
+  // second scan of them. Where the product and the divisor are exact
+  // doubles, the one division is correctly rounded. No branch on the sign
+  // or on the scale's, both as good as random in input; this path is
+  // small, so that the reader takes it inline.
+  if (scale >= -kFastScale && scale <= kFastScale) [[likely]] {
+    const Step &step = kSteps.step[scale + kFastScale];
+    // Zero, which wraps round, takes the other path for its sign.
+    if (digits - 1 < step.most_digits) [[likely]] {
+      // The sign goes on the divisor: rounding to nearest is the same on
+      // either side of zero, and the result is never zero.
+      return static_cast<double>(static_cast<std::int64_t>(digits * step.multiplier)) /
+             step.divisor[negative ? 1 : 0];
+    }
   }
   return to_double_beyond_fast_path(negative, digits, scale);
 }

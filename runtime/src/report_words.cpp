@@ -68,9 +68,13 @@ constexpr CauseWords kCauses[] = {
     {"the input's lines end in a CR byte (0D) alone, as old Mac files do, so that it reads "
      "as one line",
      "save the file with Windows (CR LF) or Unix (LF) line ends"},
+    /* ChangedWhileRead */
+    {"the input changed during the run (its size or the time of its last change is not what "
+     "it was), so that only what the run-time still holds of it is shown",
+     "leave the input as it is while a run reads it, then run again"},
 };
 static_assert(sizeof kCauses / sizeof kCauses[0] ==
-              static_cast<int>(InputCause::CarriageReturnsAlone) + 1);
+              static_cast<int>(InputCause::ChangedWhileRead) + 1);
 } // namespace
 
 const char *step_name(ReadStep step) {

@@ -101,6 +101,8 @@ enum class InputCause {
   NoBreakSpace,
   UnicodeMinus,
   CarriageReturnsAlone,
+  // Not of the bytes: the file is not the version the first read found.
+  ChangedWhileRead,
 };
 struct CauseWords {
   const char *note;
@@ -109,6 +111,24 @@ struct CauseWords {
 const CauseWords &cause(InputCause cause);
 inline constexpr char kNote[] = "note: ";
 inline constexpr char kHelp[] = "help: ";
+
+// "FILE:L2:COLUMN: note: read R, the first to take values from more than
+// one line, began on line L1 and took this value from line L2", its line
+// and caret, and the help. Without a place: "FILE: note: a read took
+// ...".
+inline constexpr char kSpannedFirst[] = ", the first to take values from more than one line, "
+                                        "began on line ";
+inline constexpr char kSpannedLater[] = " and took this value from line ";
+inline constexpr char kSpannedUnplaced[] =
+    "a read took values from more than one line (the input cannot be read again to show "
+    "which)\n";
+inline constexpr char kSpannedHelp[] =
+    "if each line holds the values of one read, a value is missing from line ";
+// At an end of the input where no READ did so.
+inline constexpr char kNoneSpanned[] =
+    "no read took values from more than one line, so no line lacks a value";
+inline constexpr char kNoneSpannedHelp[] =
+    "if a count at the input's start says how many lines follow, check it";
 
 // A STOP's message: "STOP message".
 inline constexpr char kStop[] = "STOP ";

@@ -70,7 +70,7 @@ void f_exit(void) {
     rt::fatal_system(rt::words::kClose, error);
 }
 
-int s_stop(char *message, ftnlen length) {
+int s_stop(const char *message, ftnlen length) {
   if (length > 0) {
     rt::sys::write_error_text(rt::words::kStop);
     rt::sys::write_error_text(message, static_cast<std::size_t>(length));

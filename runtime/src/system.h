@@ -41,6 +41,16 @@ long long file_position(int fd);
 // 0, or errno.
 int close_fd(int fd);
 
+// What tells a regular file's versions apart: its size and the time of its
+// last change, as the system keeps it.
+struct FileVersion {
+  long long size = 0;
+  long long modified = 0;
+  bool operator==(const FileVersion &) const = default;
+};
+// False for anything but a regular file, or when the system cannot say.
+bool file_version(int fd, FileVersion &version);
+
 // Safe in a signal handler: no stdio, no allocation.
 void write_error_text(const char *text, std::size_t length);
 void write_error_text(const char *text);

@@ -76,25 +76,37 @@ long read_at(int fd, long long offset, char *buffer, std::size_t length) {
   return static_cast<long>(got);
 }
 
-int write_all(int fd, const char *data, std::size_t length) {
-  while (length > 0) {
-    ssize_t put = ::write(fd, data, length);
-    // Most writes take all of it.
-    if (put == static_cast<ssize_t>(length)) [[likely]]
-      return 0;
+namespace {
+// What is left of a write that took part of the text, or none: out of
+// line, so that the common write keeps nothing for after it.
+[[gnu::noinline]] int write_rest(int fd, const char *data, std::size_t length, ssize_t put) {
+  for (;;) {
     if (put <= 0) {
       // Nothing taken and no reason given: a file system's fault, not a
       // full disk, which says ENOSPC. Another try would spin.
       if (put == 0)
         return EIO;
-      if (errno == EINTR)
-        continue;
-      return errno;
+      if (errno != EINTR)
+        return errno;
+    } else {
+      data += put;
+      length -= static_cast<std::size_t>(put);
+      if (length == 0)
+        return 0;
     }
-    data += put;
-    length -= static_cast<std::size_t>(put);
+    put = ::write(fd, data, length);
   }
-  return 0;
+}
+} // namespace
+
+int write_all(int fd, const char *data, std::size_t length) {
+  if (length == 0)
+    return 0;
+  // Most writes take all of it.
+  const ssize_t put = ::write(fd, data, length);
+  if (put == static_cast<ssize_t>(length)) [[likely]]
+    return 0;
+  return write_rest(fd, data, length, put);
 }
 
 namespace {
@@ -132,6 +144,16 @@ int truncate_to(int fd, long long length) {
 long long file_position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
 
 int close_fd(int fd) { return ::close(fd) < 0 && errno != EINTR ? errno : 0; }
+
+bool file_version(int fd, FileVersion &version) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    return false;
+  version.size = status.st_size;
+  version.modified =
+      static_cast<long long>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  return true;
+}
 
 bool full_path(const char *path, char *buffer, std::size_t size) {
   const std::size_t length = std::strlen(path);

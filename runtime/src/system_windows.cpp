@@ -264,6 +264,22 @@ int close_fd(int fd) {
   return _close(fd) < 0 ? errno : 0;
 }
 
+bool file_version(int fd, FileVersion &version) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
+  version.size =
+      static_cast<long long>((static_cast<unsigned long long>(information.nFileSizeHigh) << 32) |
+                             information.nFileSizeLow);
+  version.modified = static_cast<long long>(
+      (static_cast<unsigned long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+      information.ftLastWriteTime.dwLowDateTime);
+  return true;
+}
+
 bool full_path(const char *path, char *buffer, std::size_t size) {
   // The current directory joined to a relative path, and the drive's to a
   // rooted one, as the file system itself resolves them.

@@ -15,6 +15,14 @@ namespace rt {
 namespace {
 Unit units[kUnitCount];
 
+// The version of each unit's file as its first READ found it, for the
+// report; out of the units, which have no room for it.
+struct FirstRead {
+  sys::FileVersion version;
+  bool known = false; // a regular file whose version the system gave
+};
+FirstRead first_reads[kUnitCount];
+
 void connect_standard(int number, int fd, bool readable) {
   Unit &unit = units[number];
   unit.connected = true;
@@ -99,8 +107,19 @@ void ready_for_reading(Unit &unit) {
     if (unit.input_buffer == nullptr)
       fatal_system(words::kReadStart, ENOMEM);
     unit.input.attach_descriptor(unit.fd, unit.input_buffer, kInputBufferSize);
+    FirstRead &first = first_reads[&unit - units];
+    first.known = sys::file_version(unit.fd, first.version);
   }
   unit.ready = Unit::Ready::Read;
+}
+
+bool input_changed(Unit &unit) {
+  const FirstRead &first = first_reads[&unit - units];
+  sys::FileVersion now;
+  if (!first.known || (sys::file_version(unit.fd, now) && now == first.version))
+    return false;
+  unit.input.keep_to_window();
+  return true;
 }
 
 void connect_standard_units() {

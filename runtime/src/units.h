@@ -44,8 +44,12 @@ Unit *unit_at(int number);
 bool describe_unit(int number, const char **name);
 
 // Makes a connected, readable unit ready for READs: its buffered input is
-// set up on the first.
+// set up on the first, and the version of its file noted.
 void ready_for_reading(Unit &unit);
+// For a report: whether the unit's file is not the version its first READ
+// found (size, time of its last change), so that its bytes may not be
+// those read. From then on its input reads back only from its buffer.
+bool input_changed(Unit &unit);
 
 // The unit's file by its full path, as a report names it (the programs
 // work wherever they start), or its name where that cannot be had; null

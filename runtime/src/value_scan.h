@@ -28,6 +28,13 @@ struct ListItem {
   Kind kind = Kind::Null;
   std::uint32_t repeat = 1; // copies the item stands for
   NumberText number;        // for a value
+  // Of a value's first byte in the input, for a report: set by the general
+  // path, which takes every value that fails.
+  long long start = -1;
+  // Of the item's first byte where a line end came before it, for the
+  // report of a READ that took values from more than one line: set by the
+  // general path, the only one that crosses a line end; else -1.
+  long long after_line_end = -1;
 };
 
 namespace value_scan {
@@ -296,9 +303,15 @@ template <typename Cursor>
 [[gnu::always_inline]] inline ListError scan_item(Cursor &cursor, ListItem &item, ItemType type) {
   using namespace list_bytes;
   int c;
-  while (is_blank(c = cursor.peek()) || (Cursor::kTakesAll && c == '\n'))
+  while (is_blank(c = cursor.peek()))
     cursor.advance();
   if constexpr (Cursor::kTakesAll) {
+    if (c == '\n') [[unlikely]] {
+      while (is_blank(c = cursor.peek()) || c == '\n')
+        cursor.advance();
+      if (c != kEnd)
+        item.after_line_end = cursor.offset();
+    }
     switch (c) {
     case kEnd:
       return cursor.failure_at_end();
@@ -311,6 +324,7 @@ template <typename Cursor>
       item.kind = ListItem::Kind::Null;
       return ListError::None;
     default:
+      item.start = cursor.offset();
       break;
     }
   }

@@ -1,6 +1,8 @@
 // Inputs as editors and spreadsheets write them, each with the lines that
-// its report must give after the state: the place, and the cause that the
-// bytes show with what to do about it.
+// its report must give after the state: the place, the cause that the
+// bytes show with what to do about it, and the first READ that took its
+// values from more than one line, which in a large input is where a value
+// went missing.
 #include <gtest/gtest.h>
 #include <string>
 
@@ -14,7 +16,8 @@ using namespace testing_support;
 struct EditorFileCase {
   const char *what;
   std::string input;
-  std::string lines; // after the "lately" line; the input named bare
+  std::string lines;                      // after the "lately" line; the input named bare
+  std::string (*large_input)() = nullptr; // in place of input, made as the test runs
 };
 
 void PrintTo(const EditorFileCase &c, std::ostream *out) { *out << c.what; }
@@ -24,7 +27,7 @@ class EditorFileTest : public testing::TestWithParam<EditorFileCase> {};
 TEST_P(EditorFileTest, ReportNamesTheCause) {
   const EditorFileCase &c = GetParam();
   ScratchDir dir;
-  dir.write(kInput, c.input);
+  dir.write(kInput, c.large_input != nullptr ? c.large_input() : c.input);
   RunResult result = run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(after_the_lately_line(result.standard_error), located_in(dir.path(), c.lines));
@@ -38,6 +41,28 @@ std::string utf16(const std::string &ascii, Utf16 order, bool mark) {
   for (char c : ascii)
     text += little ? std::string{c, '\0'} : std::string{'\0', c};
   return text;
+}
+
+// A million pairs, CR LF lines, each "K 1" on line K + 1 but line 500000,
+// which holds only "5", as if its exponent were lost; the count on line 1.
+constexpr int kPairs = 1000000;
+constexpr int kGapLine = 500000;
+std::string pairs_with_a_gap(int count, const char *pair) {
+  std::string input = std::to_string(count) + "\r\n";
+  for (int line = 2; line <= kPairs + 1; ++line)
+    input += line == kGapLine ? std::string("5\r\n")
+                              : (pair != nullptr ? pair : std::to_string(line - 1) + " 1") + "\r\n";
+  return input;
+}
+std::string a_value_missing() { return pairs_with_a_gap(kPairs, nullptr); }
+// The bases after the gap have a point, which the exponent cannot.
+std::string a_value_missing_before_a_point() { return pairs_with_a_gap(kPairs, "1.5 2"); }
+// Five pairs fewer than the count says, and no gap.
+std::string a_count_too_large() {
+  std::string input = std::to_string(kPairs + 5) + "\r\n";
+  for (int pair = 1; pair <= kPairs; ++pair)
+    input += std::to_string(pair) + " 1\r\n";
+  return input;
 }
 
 const std::string kUtf8Mark =
@@ -135,6 +160,25 @@ INSTANTIATE_TEST_SUITE_P(
                        "note: the input's lines end in a CR byte (0D) alone, as old Mac files "
                        "do, so that it reads as one line\n"
                        "help: save the file with Windows (CR LF) or Unix (LF) line ends\n"},
+        EditorFileCase{"a value missing at line 500,000 of a million", "",
+                       "PotenciasEntrada.txt:1000001: read 1000001 met the end of the input "
+                       "after 0 items; it began at the end, after line 1000001\n" +
+                           spanned_read_note(kGapLine, kGapLine, kGapLine + 1, 1) +
+                           shown(kGapLine + 1, "500000 1", 0) + help_for_a_missing_value(kGapLine),
+                       a_value_missing},
+        // The READ that lost its exponent fails one line further on.
+        EditorFileCase{"a value missing before a base with a point", "",
+                       "PotenciasEntrada.txt:500001:1: read 500000, item 2: \"1.5\" is not an "
+                       "integer: it has a decimal point or an exponent letter\n" +
+                           shown(kGapLine + 1, "1.5 2", 0) +
+                           spanned_read_note(kGapLine, kGapLine, kGapLine + 1, 1) +
+                           help_for_a_missing_value(kGapLine),
+                       a_value_missing_before_a_point},
+        EditorFileCase{"a count five too large", "",
+                       "PotenciasEntrada.txt:1000001: read 1000002 met the end of the input "
+                       "after 0 items; it began at the end, after line 1000001\n" +
+                           kNoReadSpannedLines,
+                       a_count_too_large},
         // CR LF itself is no cause: the report names none.
         EditorFileCase{"CR LF lines with a typo", "2\r\n2 3\r\n4 2x\r\n",
                        "PotenciasEntrada.txt:3:3: read 3, item 2: \"2x\" is not a number\n" +

@@ -2,10 +2,14 @@
 // the value, its line with a caret, or the line where the input ended and
 // where that READ began. Each case knows its fault's place.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -13,15 +17,19 @@
 #include "input_buffer.h"
 #include "program_files.h"
 #include "program_run.h"
+#include "tracer.h"
 
 namespace {
 
 using testing_support::after_the_lately_line;
 using testing_support::Ending;
+using testing_support::help_for_a_missing_value;
+using testing_support::kNoReadSpannedLines;
 using testing_support::programs;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
 using testing_support::shown;
+using testing_support::spanned_read_note;
 
 constexpr const char *kInput = testing_support::kPowersInput.name;
 
@@ -85,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                          shown(6, "4 x", 2)},
         LocationCase{"in a pair split over lines", "2\n2\n3\n4\n5x\n",
                      "PotenciasEntrada.txt:5:1: read 3, item 2: \"5x\" is not a number\n" +
-                         shown(5, "5x", 0)},
+                         shown(5, "5x", 0) + spanned_read_note(2, 2, 3, 1) + shown(3, "3", 0) +
+                         help_for_a_missing_value(2)},
         LocationCase{"after CR LF lines", "2\r\n2 3\r\n4 x\r\n",
                      "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
                          shown(3, "4 x", 2)},
@@ -130,23 +139,59 @@ INSTANTIATE_TEST_SUITE_P(
                          shown(2, "1.5E", 0)},
         LocationCase{"a byte no editor shows, and a backslash", "1\n2 \x01\\\n",
                      "PotenciasEntrada.txt:2:3: read 2, item 2: \"\\x01\\x5C\" is not a number\n" +
-                         shown(2, "2 \\x01\\x5C", 2)}));
+                         shown(2, "2 \\x01\\x5C", 2)},
+        LocationCase{"a quote, which would end the value's quotes", "1\n2 3\"\n",
+                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"3\\x22\" is not a number\n" +
+                         shown(2, "2 3\\x22", 2)},
+        LocationCase{"a value at the input's end, without a line end", "1\n2 x",
+                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"x\" is not a number\n" +
+                         shown(2, "2 x", 2)},
+        LocationCase{
+            "a value as long as the value shown", "1\n" + kHundredLetters.substr(0, 40) + "\n",
+            "PotenciasEntrada.txt:2:1: read 2, item 1: \"" + kHundredLetters.substr(0, 40) +
+                "\" is not a number\n" + shown(2, kHundredLetters.substr(0, 40), 0)},
+        // Shown from 40 bytes before the value, at the tab, which moves from
+        // column 5 to the stop at 8.
+        LocationCase{"a line cut just before a tab", "1\n22222\t" + std::string(39, ' ') + "x\n",
+                     "PotenciasEntrada.txt:2:48: read 2, item 2: \"x\" is not a number\n" +
+                         shown(2, "..." + std::string(42, ' ') + "x", 45)},
+        LocationCase{"an exponent field that a slash ends", "1\n1.5E/\n",
+                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"1.5E\" has an exponent part "
+                     "without digits or beyond 99999999\n" +
+                         shown(2, "1.5E/", 0)},
+        // The failure is found once the blanks after the value are taken.
+        LocationCase{"an exponent beyond 32 bits before blanks past a refill",
+                     "1\n2 2147483648" + std::string(kBuffer + 10, ' ') + "\n",
+                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"2147483648\" is outside the "
+                     "32-bit integer range\n" +
+                         shown(2, "2 2147483648" + std::string(68, ' ') + "...", 2)}));
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, FaultLocationTest,
     testing::Values(
         LocationCase{"a count larger than the pairs", "3\n2 3\n4 2\n",
                      "PotenciasEntrada.txt:3: read 4 met the end of the input after 0 items; it "
-                     "began at the end, after line 3\n"},
+                     "began at the end, after line 3\n" +
+                         kNoReadSpannedLines},
         LocationCase{"a missing exponent that pulls in the next line", "2\n2\n3 4\n",
                      "PotenciasEntrada.txt:3: read 3 met the end of the input after 0 items; it "
-                     "began at the end, after line 3\n"},
+                     "began at the end, after line 3\n" +
+                         spanned_read_note(2, 2, 3, 1) + shown(3, "3 4", 0) +
+                         help_for_a_missing_value(2)},
+        // Read 2 takes one line's value and a slash from the next: read 3
+        // is on line 4, the line count less the slash's line.
+        LocationCase{"a slash on a later line before the READ that spans", "3\n2\n/\n5\n6 1\n",
+                     "PotenciasEntrada.txt:5: read 4 met the end of the input after 0 items; it "
+                     "began at the end, after line 5\n" +
+                         spanned_read_note(3, 4, 5, 1) + shown(5, "6 1", 0) +
+                         help_for_a_missing_value(4)},
         LocationCase{"a READ that began on an earlier line", "2\n2 3\n4\n\n",
                      "PotenciasEntrada.txt:4: read 3 met the end of the input after 1 item; it "
                      "began on line 3\n"},
         LocationCase{"the last line without its end", "2\n2 3",
                      "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
-                     "began at the end, after line 2\n"},
+                     "began at the end, after line 2\n" +
+                         kNoReadSpannedLines},
         LocationCase{"an empty input", "",
                      "PotenciasEntrada.txt:1: read 1 met the end of the input after 0 items; the "
                      "input is empty\n"},
@@ -154,19 +199,54 @@ INSTANTIATE_TEST_SUITE_P(
                      "PotenciasEntrada.txt:" + std::to_string(kBuffer + 2) +
                          ": read 3 met the end of the input after 1 item; it began on line 3\n"}));
 
-// On Windows a Ctrl+Z ends the input; elsewhere it is a byte of a value.
-TEST(FaultLocationCtrlZTest, EndsTheInputOnlyOnWindows) {
-  const std::string input = "2\r\n2 3\r\n\x1a"
-                            "4 5\r\n";
-  expect_location(
-      testing_support::input_ends_at_ctrl_z()
-          ? LocationCase{"Ctrl+Z", input,
-                         "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; "
-                         "it began at the end, after line 2\n"}
-          : LocationCase{"Ctrl+Z", input,
-                         "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A4\" is not a number\n" +
-                             shown(3, "\\x1A4 5", 0)});
+// On Windows a Ctrl+Z ends the input, for good, and nothing after it is
+// shown; elsewhere it is a byte of a value.
+struct CtrlZCase {
+  const char *what;
+  std::string input;
+  std::string on_windows;
+  std::string elsewhere;
+};
+
+void PrintTo(const CtrlZCase &c, std::ostream *out) { *out << c.what; }
+
+class FaultLocationCtrlZTest : public testing::TestWithParam<CtrlZCase> {};
+
+TEST_P(FaultLocationCtrlZTest, EndsTheInputOnlyOnWindows) {
+  const CtrlZCase &c = GetParam();
+  expect_location(LocationCase{
+      c.what, c.input, testing_support::input_ends_at_ctrl_z() ? c.on_windows : c.elsewhere});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CtrlZ, FaultLocationCtrlZTest,
+    testing::Values(
+        CtrlZCase{"before a line",
+                  "2\r\n2 3\r\n\x1a"
+                  "4 5\r\n",
+                  "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
+                  "began at the end, after line 2\n" +
+                      kNoReadSpannedLines,
+                  "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A4\" is not a number\n" +
+                      shown(3, "\\x1A4 5", 0)},
+        // The value fails before the Ctrl+Z is read; reading it again stops
+        // there too.
+        CtrlZCase{"right after a value",
+                  "1\r\n2x\x1a"
+                  "45\r\n",
+                  "PotenciasEntrada.txt:2:1: read 2, item 1: \"2x\" is not a number\n" +
+                      shown(2, "2x", 0),
+                  "PotenciasEntrada.txt:2:1: read 2, item 1: \"2x\\x1A45\" is not a number\n" +
+                      shown(2, "2x\\x1A45", 0)},
+        // In the first buffer, with a pair after the second's start: the
+        // refill after the Ctrl+Z reads nothing more.
+        CtrlZCase{"before a pair past a refill",
+                  "2\r\n2 3\r\n\x1a" + std::string(kBuffer, '\n') + "4 5\r\n",
+                  "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
+                  "began at the end, after line 2\n" +
+                      kNoReadSpannedLines,
+                  "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A\" is not a number\n" +
+                      shown(3, "\\x1A", 0)}));
 
 // A pipe cannot be read again: the report shows what the run-time's buffer
 // still holds, all of a small input, the value alone of a large one.
@@ -176,14 +256,20 @@ TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
   struct Case {
     std::string input;
     std::string location;
+    // Bytes of a first write that the reader takes whole before any more
+    // come, so that its buffer begins after them; 0: none.
+    std::size_t first_write = 0;
   };
   // The value two bytes past a PIPE_BUF boundary.
   const std::string blank_lines(kBuffer, '\n');
+  // The value at the first byte of the buffer, after a first read of 4096.
+  const std::string value_after_4096 = "2\n" + std::string(4092, '\n') + "2 x\n";
   const Case cases[] = {
       {"2\n2 3\n4 x\n",
        "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" + shown(3, "4 x", 2)},
       {"2\n" + blank_lines + "2 x\n",
        "PotenciasEntrada.txt: read 2, item 2: \"x\" is not a number\n"},
+      {value_after_4096, "PotenciasEntrada.txt: read 2, item 2: \"x\" is not a number\n", 4096},
   };
   for (const Case &c : cases) {
     ScratchDir dir;
@@ -196,7 +282,19 @@ TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
       // buffer never begins between the value and the blank before it. The
       // program fails at the fault and closes the pipe: a write after it
       // fails, which is all right.
-      for (std::size_t at = 0; at < c.input.size(); at += PIPE_BUF) {
+      std::size_t at = 0;
+      if (c.first_write > 0) {
+        if (write(fd, c.input.data(), c.first_write) != static_cast<ssize_t>(c.first_write)) {
+          close(fd);
+          return;
+        }
+        // Until the reader has taken them.
+        int left = 0;
+        while (ioctl(fd, FIONREAD, &left) == 0 && left > 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        at = c.first_write;
+      }
+      for (; at < c.input.size(); at += PIPE_BUF) {
         const std::size_t part = std::min<std::size_t>(PIPE_BUF, c.input.size() - at);
         if (write(fd, c.input.data() + at, part) != static_cast<ssize_t>(part))
           break;
@@ -229,10 +327,88 @@ TEST(FaultLocationLargeFileTest, LocatesAFaultPast4GiB) {
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(after_the_lately_line(result.standard_error),
             testing_support::located_in(
-                dir.path(),
-                "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
-                    shown(3, "2 x", 2)));
+                dir.path(), "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
+                                shown(3, "2 x", 2)));
   EXPECT_EQ(dir.read(testing_support::kPowersOutput.name), testing_support::records("  8.\n"));
 }
+
+// An input changed while the run reads it: the report notices that the file
+// is not the version it read, says so, and shows only what the run-time's
+// buffer still holds. Traced, so that the change comes just as the first
+// read of the input returns.
+
+struct ChangedInputCase {
+  const char *what;
+  std::string input;
+  std::function<void(const std::string &path)> change;
+  std::string location;
+};
+
+void PrintTo(const ChangedInputCase &c, std::ostream *out) { *out << c.what; }
+
+class FaultLocationChangedInputTest : public testing::TestWithParam<ChangedInputCase> {};
+
+TEST_P(FaultLocationChangedInputTest, ShowsOnlyWhatTheBufferHolds) {
+  const ChangedInputCase &c = GetParam();
+  if (const char *why = testing_support::missing(testing_support::Feature::TracedSystemCalls))
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  dir.write(kInput, c.input);
+  const std::string input = dir.file(kInput);
+  // Long ago, so that a change now has a time of its own.
+  const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), long_ago, 0), 0);
+  const std::string traced_input = testing_support::canonical_path(input);
+  testing_support::RunOptions options;
+  options.in_child = testing_support::ask_to_be_traced;
+  auto strike = [&](pid_t, const testing_support::TracedCall &call) {
+    if (call.kind != testing_support::FileCall::Read || call.file != traced_input)
+      return false;
+    c.change(input);
+    return true;
+  };
+  std::optional<RunResult> ran;
+  testing_support::run_traced_in_test(programs().powers, dir, options, strike,
+                                      "no read of the input", ran);
+  if (!ran)
+    return;
+  EXPECT_EQ(ran->ending, Ending::Abnormal) << ran->describe();
+  EXPECT_EQ(after_the_lately_line(ran->standard_error),
+            testing_support::located_in(dir.path(), c.location));
+}
+
+const std::string kChangedNote =
+    "note: the input changed during the run (its size or the time of its last change is not "
+    "what it was), so that only what the run-time still holds of it is shown\n"
+    "help: leave the input as it is while a run reads it, then run again\n";
+
+// A count, a pair, then blank lines past the first buffer and the typo:
+// the edit turns the blank lines that the buffer held into blanks, so that
+// the file read again would put the typo on line 4.
+std::string typo_after_blank_lines() { return "2\n2 3\n" + std::string(kBuffer, '\n') + "4 x\n"; }
+
+void blank_lines_to_blanks(const std::string &path) {
+  const int fd = open(path.c_str(), O_WRONLY);
+  const std::string blanks(kBuffer - 6, ' ');
+  if (fd < 0 || pwrite(fd, blanks.data(), blanks.size(), 6) != static_cast<ssize_t>(blanks.size()))
+    ADD_FAILURE() << "cannot edit " << path;
+  close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FaultLocationChangedInputTest,
+    testing::Values(
+        // All of it in the buffer: the place and the line are still known.
+        ChangedInputCase{"truncated", "2\n2 3\n4 x\n",
+                         [](const std::string &path) {
+                           if (truncate(path.c_str(), 0) != 0)
+                             ADD_FAILURE() << "cannot truncate " << path;
+                         },
+                         "PotenciasEntrada.txt:3:3: read 3, item 2: \"x\" is not a number\n" +
+                             shown(3, "4 x", 2) + kChangedNote},
+        // The buffer holds the value, not the lines before it.
+        ChangedInputCase{"edited in place", typo_after_blank_lines(), blank_lines_to_blanks,
+                         "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" +
+                             kChangedNote}));
 
 } // namespace

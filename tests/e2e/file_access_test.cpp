@@ -177,27 +177,27 @@ TEST_P(MissingInputTest, IsReportedByItsFullPath) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(directory) / kOutput));
 }
 
+std::string root_directory(const ScratchDir &) {
+  return std::filesystem::exists(std::string("/") + kInput) ? "" : "/";
+}
+
+// Windows takes no current directory past 260 bytes.
+std::string deep_directory(const ScratchDir &scratch) {
+  if (programs().platform == Platform::Windows)
+    return "";
+  std::string path = scratch.path();
+  while (path.size() < 3000) {
+    path += "/" + std::string(200, 'd');
+    if (mkdir(path.c_str(), 0755) != 0)
+      return "";
+  }
+  return path;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, MissingInputTest,
-    testing::Values(MissingInputCase{"in the root directory",
-                                     [](const ScratchDir &) {
-                                       return std::filesystem::exists(std::string("/") + kInput)
-                                                  ? std::string()
-                                                  : std::string("/");
-                                     }},
-                    // Windows takes no current directory past 260 bytes.
-                    MissingInputCase{"in a directory of a 3000-byte path",
-                                     [](const ScratchDir &scratch) {
-                                       std::string path = scratch.path();
-                                       if (programs().platform == Platform::Windows)
-                                         return std::string();
-                                       while (path.size() < 3000) {
-                                         path += "/" + std::string(200, 'd');
-                                         if (mkdir(path.c_str(), 0755) != 0)
-                                           return std::string();
-                                       }
-                                       return path;
-                                     }}));
+    testing::Values(MissingInputCase{"in the root directory", root_directory},
+                    MissingInputCase{"in a directory of a 3000-byte path", deep_directory}));
 
 // ---------------------------------------------------------------------------
 // Something already at the output's name is never followed or changed.

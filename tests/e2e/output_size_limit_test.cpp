@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // The third record goes out in part and is taken back.
                     SizeLimitCase{"powers, limit inside the third record", Program::Powers,
                                   kFourPairs, "  8.\n  16.\n", 3},
+                    // "1 whole record", in the singular.
+                    SizeLimitCase{"powers, limit inside the second record", Program::Powers,
+                                  kFourPairs, "  8.\n", 2},
                     SizeLimitCase{"factorials, limit at a record's end", Program::Factorials, "",
                                   " 1\n 1\n", 0},
                     SizeLimitCase{"factorials, limit inside the third record", Program::Factorials,

@@ -237,8 +237,7 @@ TEST_P(SecondSignalTest, LeavesTheEndToTheFirst) {
     return false;
   };
   std::optional<RunResult> ran;
-  run_traced_in_test(programs().powers, dir, options, strike, "no report line after a signal",
-                     ran);
+  run_traced_in_test(programs().powers, dir, options, strike, "no report line after a signal", ran);
   if (!ran)
     return;
   expect_ended_by(c.first, *ran);

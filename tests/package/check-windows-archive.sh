@@ -4,8 +4,9 @@
 # README written for Windows, the LICENSE and the manual pages as text, all
 # texts with CR LF line ends; every file the README names is in it, and it
 # names nothing of the sources; the programs are hardened; unzipped, they
-# make the example's files under Wine, the README's failing session prints
-# what the README shows and its batch file stops where it says.
+# make the example's files under Wine, the README's steps for a file of
+# another name work in cmd, its failing session prints what the README
+# shows and its batch file stops where it says.
 # Usage: check-windows-archive.sh BUILD_DIR SOURCE_DIR WORK_DIR VERSION OBJDUMP WINE...
 #   VERSION  the project's version
 #   OBJDUMP  the objdump that reads the programs
@@ -85,10 +86,13 @@ examples=$source_dir/examples
 cp "$examples/PotenciasEntrada.txt" "$run/"
 (cd "$run" && "${wine[@]}" "$unpacked/powers.exe" && "${wine[@]}" "$unpacked/factorials.exe") \
   </dev/null
-# The example's files as Windows programs write them: CR LF record ends and
+# An example's file as Windows programs write it: CR LF record ends and
 # msvcrt's exponents of at least three digits.
+as_windows_writes() {
+  sed 's/\([Ee][+-]\)\([0-9][0-9]\)$/\10\2/; s/$/\r/' "$examples/$1"
+}
 for file in PotenciasSaida.txt Fatorial.txt; do
-  cmp "$run/$file" <(sed 's/\([Ee][+-]\)\([0-9][0-9]\)$/\10\2/; s/$/\r/' "$examples/$file") ||
+  cmp "$run/$file" <(as_windows_writes "$file") ||
     { echo "$file differs from the example's" >&2; exit 1; }
 done
 
@@ -120,6 +124,24 @@ diff -u --label "README.txt's report" --label "what powers.exe prints" \
   { echo "README.txt shows status $(session_part "echo %ERRORLEVEL%"), powers.exe ended with $status" >&2; exit 1; }
 cmp <(session_part "type PotenciasSaida.txt" | sed 's/$/\r/') "$failing/PotenciasSaida.txt" ||
   { echo "README.txt shows another PotenciasSaida.txt" >&2; exit 1; }
+
+# The README's steps for a file of another name in cmd, with the copy and
+# then with the hard link: results.txt is the example's output.
+other_name_steps=$(awk '/^  cmd:$/ { inside = 1; next } /^  PowerShell:$/ { exit } inside { print substr($0, 5) }' \
+  <<<"$readme")
+hard_link=$(grep -E '^    mklink /H ' <<<"$readme" | sed 's/^    //')
+[[ -n $other_name_steps && -n $hard_link ]] || { echo "README.txt shows no steps for a file of another name" >&2; exit 1; }
+for input_step in "$(head -n 1 <<<"$other_name_steps")" "$hard_link"; do
+  other=$scratch/other-name
+  rm -rf "$other" && mkdir "$other"
+  cp "$unpacked/powers.exe" "$other/"
+  sed 's/$/\r/' "$examples/PotenciasEntrada.txt" >"$other/data.txt"
+  (cd "$other" && printf '%s\n' "$input_step" "$(tail -n +2 <<<"$other_name_steps")" |
+    while IFS= read -r step; do "${wine[@]}" cmd /c "$step" </dev/null >/dev/null || exit 1; done) ||
+    { echo "README.txt's steps for a file of another name failed, with $input_step" >&2; exit 1; }
+  cmp "$other/results.txt" <(as_windows_writes PotenciasSaida.txt) ||
+    { echo "README.txt's steps for a file of another name, with $input_step, made another results.txt" >&2; exit 1; }
+done
 
 # The README's batch file, with the programs' folder where they are, over
 # three folders: it stops at the second, names it and ends with its status.

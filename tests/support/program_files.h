@@ -59,6 +59,25 @@ inline std::string shown(std::size_t line, const std::string &text, std::size_t 
          std::string(caret, ' ') + "^\n";
 }
 
+// The note on the first READ that took values from more than one line:
+// read, which began on line first, took the value at later:column. Its
+// line and caret follow, then help_for_a_missing_value(first).
+inline std::string spanned_read_note(long long read, long long first, long long later,
+                                     long long column) {
+  return std::string(kPowersInput.name) + ":" + std::to_string(later) + ":" +
+         std::to_string(column) + ": note: read " + std::to_string(read) +
+         ", the first to take values from more than one line, began on line " +
+         std::to_string(first) + " and took this value from line " + std::to_string(later) + "\n";
+}
+inline std::string help_for_a_missing_value(long long first) {
+  return "help: if each line holds the values of one read, a value is missing from line " +
+         std::to_string(first) + "\n";
+}
+// At an end of the input between READs where none did.
+inline const std::string kNoReadSpannedLines =
+    "note: no read took values from more than one line, so no line lacks a value\n"
+    "help: if a count at the input's start says how many lines follow, check it\n";
+
 // A report's lines after its "lately" line: those that say where the fault
 // is.
 inline std::string after_the_lately_line(const std::string &report) {

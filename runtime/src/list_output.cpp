@@ -17,30 +17,6 @@ std::size_t format_integer(std::int32_t value, char *out) {
 }
 
 namespace {
-// The C library's own "%.9G", where the system takes it: msvcrt's, the
-// original platform's spelling ("1.E+010", "1.#INF"), with the point that a
-// real always shows.
-std::size_t format_real_by_library(float value, char *out) {
-  out[0] = ' ';
-  out[1] = value < 0 ? '-' : ' ';
-  char *magnitude = out + 2;
-  if (value == 0) {
-    std::memcpy(magnitude, "0.", 2);
-    return 4;
-  }
-  std::size_t length = sys::msvcrt_general9(std::fabs(value), magnitude);
-  char first = magnitude[0];
-  if (first == 'I' || first == 'i' || first == 'N' || first == 'n' ||
-      std::memchr(magnitude, '.', length) != nullptr)
-    return 2 + length;
-  // Before the exponent, or at the end.
-  char *exponent = static_cast<char *>(std::memchr(magnitude, 'E', length));
-  char *point = exponent != nullptr ? exponent : magnitude + length;
-  std::memmove(point + 1, point, static_cast<std::size_t>(magnitude + length - point));
-  *point = '.';
-  return 2 + length + 1;
-}
-
 // Zero (either), the infinities and NaN, out of line.
 [[gnu::noinline, gnu::cold]] std::size_t format_special(float value, char *out) {
   out[0] = ' ';
@@ -56,7 +32,25 @@ std::size_t format_real_by_library(float value, char *out) {
 
 std::size_t format_real(float value, char *out) {
   if constexpr (sys::kOwnRealFormatting) {
-    return format_real_by_library(value, out);
+    // The C library's own "%.9G", where the system takes it: msvcrt's, the
+    // original platform's spelling ("1.E+010", "1.#INF"), with the point
+    // that a real always shows.
+    if (value == 0)
+      return format_special(value, out);
+    out[0] = ' ';
+    out[1] = value < 0 ? '-' : ' ';
+    char *text = out + 2;
+    std::size_t length = sys::msvcrt_general9(std::fabs(value), text);
+    char first = text[0];
+    if (first == 'I' || first == 'i' || first == 'N' || first == 'n' ||
+        std::memchr(text, '.', length) != nullptr)
+      return 2 + length;
+    // Before the exponent, or at the end.
+    char *exponent = static_cast<char *>(std::memchr(text, 'E', length));
+    char *point = exponent != nullptr ? exponent : text + length;
+    std::memmove(point + 1, point, static_cast<std::size_t>(text + length - point));
+    *point = '.';
+    return 2 + length + 1;
   } else {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const std::uint32_t magnitude = bits & 0x7fffffff;

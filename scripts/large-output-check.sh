@@ -65,7 +65,14 @@ cd "$scratch"
 echo "large output check on $target: $pairs pairs, a file-size limit of $limit bytes"
 start=$(date +%s)
 status=0
-prlimit --fsize="$limit" "${launcher[@]}" "$program" 2>report.txt || status=$?
+if [[ $target == windows-* ]]; then
+  # Windows has no signal for a write past a size limit: the write fails.
+  # Under Wine the limit would raise SIGXFSZ in Wine itself, which the
+  # program cannot see to, so it is ignored from the start.
+  (trap '' XFSZ && prlimit --fsize="$limit" "${launcher[@]}" "$program") 2>report.txt || status=$?
+else
+  prlimit --fsize="$limit" "${launcher[@]}" "$program" 2>report.txt || status=$?
+fi
 echo "ran in $(($(date +%s) - start)) s, exit status $status"
 
 fail() {

@@ -115,7 +115,7 @@ namespace {
 
   int close_error = unit_table.close_all != nullptr ? unit_table.close_all() : 0;
   if (close_error != 0)
-    fatal_system("close", close_error);
+    fatal_system(words::kClose, close_error);
   fatal_in_progress = false;
 
   if (crash_handler != nullptr)

@@ -287,7 +287,7 @@ void add_spanned_read(ReportText &report, const InputFault &fault, Offset shown_
   const bool placed = advance(input, first_item, Offset{spanned.read_start}) &&
                       advance_to_item(input, first_item, later) &&
                       locate(input, later, at_later, shown);
-  report.add(fault.file_name);
+  report.add_name(fault.file_name);
   if (!placed) {
     report.add(": ");
     report.add(words::kNote);

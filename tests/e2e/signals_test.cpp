@@ -148,6 +148,9 @@ TEST_P(SignalAtAShortWriteTest, LeavesTheWholeRecords) {
   if (const char *why = missing(Feature::SignalsOtherThanInterrupt);
       why != nullptr && c.signal != SIGINT)
     GTEST_SKIP() << why;
+  if (programs().platform == Platform::Qemu && c.signal == SIGRTMIN)
+    GTEST_SKIP() << "qemu-user keeps the lowest real-time signals for itself: the program never "
+                    "sees the one sent";
   ScratchDir dir;
   dir.write(kInput, kFourPairs);
   const std::string kept = records("  8.\n  16.\n");

@@ -14,9 +14,12 @@ void add_cause(ReportText &report, words::InputCause cause) {
 
 void add_value_causes(ReportText &report, std::string_view bytes, long long value, long long line) {
   using words::InputCause;
-  auto begins_input_with = [&](std::string_view mark) {
-    return value == 0 && bytes.starts_with(mark);
+  // Not starts_with(), whose substr() would pull the C++ library's
+  // out_of_range into a build without inlining.
+  auto begins_with = [&](std::string_view mark) {
+    return bytes.size() >= mark.size() && std::string_view(bytes.data(), mark.size()) == mark;
   };
+  auto begins_input_with = [&](std::string_view mark) { return value == 0 && begins_with(mark); };
   auto holds = [&](std::string_view part) { return bytes.find(part) != std::string_view::npos; };
   bool nul_beside_ascii = false;
   for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -34,7 +37,7 @@ void add_value_causes(ReportText &report, std::string_view bytes, long long valu
     add_cause(report, InputCause::Utf16Nul);
   if (holds(";"))
     add_cause(report, InputCause::Semicolon);
-  if (bytes.starts_with('"'))
+  if (begins_with("\""))
     add_cause(report, InputCause::Quotes);
   // A header row may follow a byte order mark.
   const std::size_t first = utf8_mark ? 3 : 0;

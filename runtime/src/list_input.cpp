@@ -4,8 +4,7 @@ namespace rt {
 
 ListError ListReader::begin(InputStream &input) {
   input_ = &input;
-  stopped_ = false;
-  plain_ = true;
+  next_ = Next::Plain;
   items_ = 0;
   copies_left_ = 0;
   return input.ended() ? ListError::EndOfFile : ListError::None;
@@ -13,7 +12,7 @@ ListError ListReader::begin(InputStream &input) {
 
 ListError ListReader::take(bool for_integer, bool &has_value) {
   has_value = false;
-  if (stopped_) [[unlikely]]
+  if (next_ == Next::Stopped) [[unlikely]]
     return ListError::None;
   if (copies_left_ == 0) {
     // The item that reads a value decides whether its form is allowed;
@@ -25,14 +24,13 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
     if (error != ListError::None) [[unlikely]]
       return error;
     if (item_.kind == ListItem::Kind::Slash) [[unlikely]] {
-      stopped_ = true;
-      plain_ = false;
+      next_ = Next::Stopped;
       return ListError::None;
     }
     copies_left_ = item_.repeat;
   }
   --copies_left_;
-  plain_ = copies_left_ == 0;
+  next_ = copies_left_ == 0 ? Next::Plain : Next::Copy;
   has_value = item_.kind == ListItem::Kind::Value;
   return ListError::None;
 }

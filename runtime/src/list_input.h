@@ -82,9 +82,9 @@ public:
 
 private:
   // Whether the next item may take the short path: no slash has ended the
-  // READ, and no value has copies left. One flag, which the general path
-  // keeps, so that the short path tests one byte.
-  bool takes_plain() const { return plain_; }
+  // READ, and no value has copies left. One byte, which the general path
+  // keeps, so that the short path tests it alone.
+  bool takes_plain() const { return next_ == Next::Plain; }
   // The general path, which takes any item. Values in and out rather than
   // a reference, so that the short path's item stays in a register.
   template <typename Value> struct Outcome {
@@ -102,8 +102,10 @@ private:
   InputStream *input_ = nullptr;
   SpannedRead spanned_;
   long long ended_by_a_later_slash_ = 0; // READs so far, until one spans lines
-  bool stopped_ = false;                 // a slash ended the READ
-  bool plain_ = true;
+  // What the next item takes: the short path or the general one, a copy
+  // of the last value, or nothing once a slash ended the READ.
+  enum class Next : unsigned char { Plain, Copy, Stopped };
+  Next next_ = Next::Plain;
   std::uint32_t items_ = 0;
   std::uint32_t copies_left_ = 0;
   // The last value or null read, converted for each item it goes to.

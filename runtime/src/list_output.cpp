@@ -84,8 +84,10 @@ void RecordText::add_item(std::size_t item_length) {
 }
 
 void RecordText::end_record() {
-  std::memcpy(text_ + length_, sys::kRecordEnd.data(), sys::kRecordEnd.size());
-  length_ += sys::kRecordEnd.size();
+  // The length read once: the text's bytes may alias it.
+  const std::size_t length = length_;
+  std::memcpy(text_ + length, sys::kRecordEnd.data(), sys::kRecordEnd.size());
+  length_ = length + sys::kRecordEnd.size();
 }
 
 bool RecordText::ended() const {

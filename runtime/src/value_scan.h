@@ -82,18 +82,9 @@ template <typename Cursor> ListError fail(Cursor &cursor, int c, ListError error
   return error;
 }
 
-// sign = "+" | "-". Whether it was a minus.
-template <typename Cursor> [[gnu::always_inline]] inline bool take_sign(Cursor &cursor) {
-  // Stepped over without a branch: signs in input are as good as random.
-  const int c = cursor.peek();
-  const bool negative = c == '-';
-  cursor.advance(negative || c == '+' ? 1 : 0);
-  return negative;
-}
-
 // The one accumulator of digits: adds the run of digits at the cursor to
 // value while has_room(value); returns how many it took. A full value
-// reads no further byte. The first two are taken before the loop, whose
+// reads no further byte. The first three are taken before the loop, whose
 // setup costs about as much as a digit: short runs are the common ones
 // (bench/run).
 template <typename Cursor>
@@ -121,7 +112,9 @@ template <typename Cursor, typename HasRoom>
     return 0;
   if (!has_room_in<Cursor>(has_room, value) || !take_digit(cursor, value))
     return 1;
-  std::int64_t count = 2;
+  if (!has_room_in<Cursor>(has_room, value) || !take_digit(cursor, value))
+    return 2;
+  std::int64_t count = 3;
   while (has_room_in<Cursor>(has_room, value) && take_digit(cursor, value))
     ++count;
   return count;
@@ -173,6 +166,19 @@ template <typename Member> constexpr ByteSet byte_set(Member member) {
 // The bytes that may follow a value: a separator's, and the input's end.
 inline constexpr ByteSet ends_value =
     byte_set([](int c) { return list_bytes::is_separator(c) || c == kEnd; });
+// The other classes that the scan tests on every value, as tables too.
+inline constexpr ByteSet blanks = byte_set([](int c) { return list_bytes::is_blank(c); });
+inline constexpr ByteSet signs = byte_set([](int c) { return list_bytes::is_sign(c); });
+inline constexpr ByteSet exponent_letters =
+    byte_set([](int c) { return list_bytes::is_exponent_letter(c); });
+
+// sign = "+" | "-". Whether it was a minus.
+template <typename Cursor> [[gnu::always_inline]] inline bool take_sign(Cursor &cursor) {
+  // Stepped over without a branch: signs in input are as good as random.
+  const int c = cursor.peek();
+  cursor.advance(signs(c) ? 1 : 0);
+  return c == '-';
+}
 
 // separator = { blank } [ "," ], at a byte that ends_value: a slash, the
 // record's end or the input's end stays for the next item or for the end
@@ -182,11 +188,11 @@ template <typename Cursor> [[gnu::always_inline]] inline bool take_separator(Cur
   int c = cursor.peek();
   if (c == ',') {
     cursor.advance();
-  } else if (c != '\n' && is_blank(c)) {
+  } else if (blanks(c)) {
     do {
       cursor.advance();
       c = cursor.peek();
-    } while (is_blank(c));
+    } while (blanks(c));
     if (c == ',')
       cursor.advance();
     else if (!Cursor::kTakesAll && c == '\0')
@@ -263,11 +269,11 @@ template <typename Cursor>
       return fail(cursor, c, ListError::InvalidNumber);
 
     // exponent = ( letter [ sign ] | sign ) digits
-    if (is_exponent_letter(c)) {
+    if (exponent_letters(c)) {
       if (type == ItemType::Integer) [[unlikely]]
         return fail(cursor, c, ListError::InvalidInteger);
       cursor.advance();
-    } else if (!is_sign(c)) [[unlikely]] {
+    } else if (!signs(c)) [[unlikely]] {
       return fail(cursor, c, ListError::InvalidNumber);
     } else if constexpr (!Cursor::kTakesAll) {
       // An integer item's exponent moves its point: the short path takes
@@ -303,7 +309,7 @@ template <typename Cursor>
 [[gnu::always_inline]] inline ListError scan_item(Cursor &cursor, ListItem &item, ItemType type) {
   using namespace list_bytes;
   int c;
-  while (is_blank(c = cursor.peek()))
+  while (blanks(c = cursor.peek()))
     cursor.advance();
   if constexpr (Cursor::kTakesAll) {
     if (c == '\n') [[unlikely]] {

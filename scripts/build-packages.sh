@@ -16,7 +16,7 @@ umask 022
 mkdir -p "$top/out"
 for target in "$@"; do
   tree=$top/build-package-$target
-  arguments=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
+  arguments=("${shipped_arguments[@]}" -DBUILD_TESTING=OFF)
   case $target in
   deb) generator=DEB ;;
   windows-*)
@@ -25,9 +25,7 @@ for target in "$@"; do
     ;;
   *) echo "build-packages.sh: unknown target $target" >&2; exit 2 ;;
   esac
-  # Flags from the environment would change the programs.
-  env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS \
-    cmake -S "$top" -B "$tree" -G Ninja "${arguments[@]}" >/dev/null
+  shipped cmake -S "$top" -B "$tree" -G Ninja "${arguments[@]}" >/dev/null
   cmake --build "$tree" >/dev/null
   (cd "$tree" && cpack -G "$generator" -B "$tree/package" >/dev/null)
   made=("$tree"/package/*."${generator,,}")

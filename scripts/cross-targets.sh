@@ -30,3 +30,12 @@ configure_target_build() {
       -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$toolchain.cmake" -DBUILD_TESTING=OFF
   fi
 }
+
+# How the packages' trees are configured (scripts/build-packages.sh), and
+# so the shipped build that scripts/run-shipped-tests.sh tests: Release,
+# which is link-time optimised, and no flags from the environment, which
+# would change the programs. shipped runs a command without those flags.
+shipped_arguments=(-DCMAKE_BUILD_TYPE=Release)
+shipped() {
+  env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS "$@"
+}

@@ -18,15 +18,8 @@ public:
   // from fd as needed.
   void attach_descriptor(int fd, char *buffer, std::size_t capacity);
 
-  int get() {
-    if (next_ < end_) [[likely]]
-      return static_cast<unsigned char>(*next_++);
-    return refill_and_get();
-  }
-  // Only after a get() that returned a byte.
-  void unget() { --next_; }
-  // For a scanner that keeps the read position in locals of its own: the
-  // bytes buffered and not yet got are [window(), window_end()). Past them,
+  // The scanners keep the read position in locals of their own: the bytes
+  // buffered and not yet taken are [window(), window_end()). Past them,
   // refill_from(next) hands the position back and gets the next byte; the
   // window is then the new buffer. *window_end() is a NUL.
   const char *window() const { return next_; }
@@ -58,11 +51,11 @@ public:
 
   // errno of a failed read, else 0. A failure reads as the end.
   int error() const { return error_; }
-  // Whether a get() has met the end; every get() after it meets it too.
+  // Whether a refill has met the end; every refill after it meets it too.
   bool ended() const { return ended_; }
 
 private:
-  // Once a buffer: kept out of the scanners that inline get().
+  // Once a buffer: kept out of the scanners' inlined loops.
   [[gnu::noinline]] int refill_and_get();
 
   const char *next_ = nullptr;

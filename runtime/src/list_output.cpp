@@ -16,29 +16,6 @@ std::size_t format_integer(std::int32_t value, char *out) {
   return static_cast<std::size_t>(std::to_chars(out + 1, out + kMaxItemLength, value).ptr - out);
 }
 
-#ifdef _WIN32
-std::size_t format_real(float value, char *out) {
-  out[0] = ' ';
-  out[1] = value < 0 ? '-' : ' ';
-  char *magnitude = out + 2;
-  if (value == 0) {
-    std::memcpy(magnitude, "0.", 2);
-    return 4;
-  }
-  // The original platform's spelling: "1.E+010", "1.#INF".
-  std::size_t length = sys::msvcrt_general9(std::fabs(value), magnitude);
-  char first = magnitude[0];
-  if (first == 'I' || first == 'i' || first == 'N' || first == 'n' ||
-      std::memchr(magnitude, '.', length) != nullptr)
-    return 2 + length;
-  // A real always shows its point: before the exponent, or at the end.
-  char *exponent = static_cast<char *>(std::memchr(magnitude, 'E', length));
-  char *point = exponent != nullptr ? exponent : magnitude + length;
-  std::memmove(point + 1, point, static_cast<std::size_t>(magnitude + length - point));
-  *point = '.';
-  return 2 + length + 1;
-}
-#else
 namespace {
 // Zero (either), the infinities and NaN, out of line.
 [[gnu::noinline, gnu::cold]] std::size_t format_special(float value, char *out) {
@@ -54,18 +31,39 @@ namespace {
 } // namespace
 
 std::size_t format_real(float value, char *out) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t magnitude = bits & 0x7fffffff;
-  // Zero, the infinities and NaN fail the one comparison.
-  if (magnitude - 1 >= 0x7f7fffffu) [[unlikely]]
-    return format_special(value, out);
-  out[0] = ' ';
-  // The sign without a branch: the signs of results are as good as random.
-  out[1] = static_cast<char>(' ' + ('-' - ' ') * (bits >> 31));
-  static_assert(2 + kGeneral9Room <= kMaxItemLength, "an item's slot holds general9's room");
-  return 2 + general9(magnitude, out + 2);
+  if constexpr (sys::kOwnRealFormatting) {
+    // The C library's own "%.9G", where the system takes it: msvcrt's, the
+    // original platform's spelling ("1.E+010", "1.#INF"), with the point
+    // that a real always shows.
+    if (value == 0)
+      return format_special(value, out);
+    out[0] = ' ';
+    out[1] = value < 0 ? '-' : ' ';
+    char *text = out + 2;
+    std::size_t length = sys::msvcrt_general9(std::fabs(value), text);
+    char first = text[0];
+    if (first == 'I' || first == 'i' || first == 'N' || first == 'n' ||
+        std::memchr(text, '.', length) != nullptr)
+      return 2 + length;
+    // Before the exponent, or at the end.
+    char *exponent = static_cast<char *>(std::memchr(text, 'E', length));
+    char *point = exponent != nullptr ? exponent : text + length;
+    std::memmove(point + 1, point, static_cast<std::size_t>(text + length - point));
+    *point = '.';
+    return 2 + length + 1;
+  } else {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t magnitude = bits & 0x7fffffff;
+    // Zero, the infinities and NaN fail the one comparison.
+    if (magnitude - 1 >= 0x7f7fffffu) [[unlikely]]
+      return format_special(value, out);
+    out[0] = ' ';
+    // The sign without a branch: the signs of results are as good as random.
+    out[1] = static_cast<char>(' ' + ('-' - ' ') * (bits >> 31));
+    static_assert(2 + kGeneral9Room <= kMaxItemLength, "an item's slot holds general9's room");
+    return 2 + general9(magnitude, out + 2);
+  }
 }
-#endif
 
 bool RecordText::has_room() const {
   return length_ + kMaxItemLength + 2 * sys::kRecordEnd.size() <= kCapacity;

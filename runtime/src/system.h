@@ -113,12 +113,18 @@ public:
 // text-mode streams. Input accepts both LF and CR LF everywhere.
 extern const std::string_view kRecordEnd;
 
+// Whether real output takes the C library's own "%.9G": msvcrt's on
+// Windows, the original platform's spelling ("1.E+010", "1.#INF"). Elsewhere
+// the run-time's own formatting gives the text that glibc's would.
 #ifdef _WIN32
-// msvcrt's own "%.9G" of value ("1.E+010", "1.#INF"), which real output
-// keeps on Windows; returns the length written to buffer (at least 32
-// bytes).
-std::size_t msvcrt_general9(double value, char *buffer);
+inline constexpr bool kOwnRealFormatting = true;
+#else
+inline constexpr bool kOwnRealFormatting = false;
 #endif
+// msvcrt's "%.9G" of value; returns the length written to buffer (at least
+// 32 bytes). Defined on Windows alone, and called only where
+// kOwnRealFormatting says so.
+std::size_t msvcrt_general9(double value, char *buffer);
 
 } // namespace rt::sys
 

@@ -3,7 +3,9 @@
 // where that READ began. Each case knows its fault's place.
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -321,8 +323,11 @@ TEST(FaultLocationLargeFileTest, LocatesAFaultPast4GiB) {
   const bool written =
       write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
       pwrite(fd, tail.data(), tail.size(), tail_offset) == static_cast<ssize_t>(tail.size());
+  const int error = errno;
   close(fd);
-  ASSERT_TRUE(written);
+  if (!written && error == EFBIG)
+    GTEST_SKIP() << "the scratch directory's file system holds no file past 4 GiB";
+  ASSERT_TRUE(written) << std::strerror(error);
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
   EXPECT_EQ(after_the_lately_line(result.standard_error),

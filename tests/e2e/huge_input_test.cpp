@@ -49,10 +49,7 @@ TEST_P(HugeInputTest, ReadsInBoundedMemory) {
   }
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, c.ending) << result.describe();
-  if (c.report.empty())
-    EXPECT_EQ(result.standard_error, "");
-  else
-    EXPECT_EQ(result.first_error_line(), c.report);
+  expect_first_error_line(result, c.report);
   EXPECT_EQ(dir.read(kOutput), records(c.output));
   EXPECT_LE(result.peak_rss_kib, baseline.peak_rss_kib + kGrowthAllowedKib)
       << "peak of a small run: " << baseline.peak_rss_kib << " KiB";

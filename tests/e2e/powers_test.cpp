@@ -39,10 +39,7 @@ void expect_run(const PowersCase &c) {
   dir.write(kInput, c.input);
   RunResult result = testing_support::run_program(programs().powers, dir.path());
   EXPECT_EQ(result.ending, c.ending) << result.describe();
-  if (c.report.empty())
-    EXPECT_EQ(result.standard_error, "");
-  else
-    EXPECT_EQ(result.first_error_line(), c.report);
+  testing_support::expect_first_error_line(result, c.report);
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(dir.read(kOutput), records(c.output));
 }

@@ -142,9 +142,8 @@ class SignalAtAShortWriteTest : public testing::TestWithParam<StrikeCase> {};
 
 TEST_P(SignalAtAShortWriteTest, LeavesTheWholeRecords) {
   const StrikeCase &c = GetParam();
-  for (Feature needed : {Feature::FileSizeLimit, Feature::TracedSystemCalls})
-    if (const char *why = missing(needed))
-      GTEST_SKIP() << why;
+  if (const char *why = missing({Feature::FileSizeLimit, Feature::TracedSystemCalls}))
+    GTEST_SKIP() << why;
   if (const char *why = missing(Feature::SignalsOtherThanInterrupt);
       why != nullptr && c.signal != SIGINT)
     GTEST_SKIP() << why;
@@ -214,9 +213,8 @@ class SecondSignalTest : public testing::TestWithParam<SecondSignalCase> {};
 
 TEST_P(SecondSignalTest, LeavesTheEndToTheFirst) {
   const SecondSignalCase &c = GetParam();
-  for (Feature needed : {Feature::TracedSystemCalls, Feature::SignalsOtherThanInterrupt})
-    if (const char *why = missing(needed))
-      GTEST_SKIP() << why;
+  if (const char *why = missing({Feature::TracedSystemCalls, Feature::SignalsOtherThanInterrupt}))
+    GTEST_SKIP() << why;
   ScratchDir dir;
   dir.write(kInput, kFourPairs);
   const std::string output = canonical_path(dir.file(kOutput));

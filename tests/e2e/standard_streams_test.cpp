@@ -130,10 +130,9 @@ TEST(UnwritableReportTest, InterruptStillExitsWithStatusOne) {
 // and must not go into the file, which a file opened in standard error's
 // place would be. The WRITE under way is taken back whole.
 TEST(ClosedStandardStreamsTest, TerminationReportStaysOutOfFactorialsFile) {
-  for (Feature needed : {Feature::ClosedStandardStreams, Feature::TracedSystemCalls,
-                         Feature::SignalsOtherThanInterrupt})
-    if (const char *why = missing(needed))
-      GTEST_SKIP() << why;
+  if (const char *why = missing({Feature::ClosedStandardStreams, Feature::TracedSystemCalls,
+                                 Feature::SignalsOtherThanInterrupt}))
+    GTEST_SKIP() << why;
   ScratchDir dir;
   const std::string output = canonical_path(dir.file(output_of(Program::Factorials)));
   RunOptions options;

@@ -184,4 +184,11 @@ const char *missing(Feature feature) {
   return nullptr;
 }
 
+const char *missing(std::initializer_list<Feature> features) {
+  for (Feature feature : features)
+    if (const char *why = missing(feature))
+      return why;
+  return nullptr;
+}
+
 } // namespace testing_support

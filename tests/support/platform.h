@@ -6,6 +6,7 @@
 #ifndef TESTS_PLATFORM_H
 #define TESTS_PLATFORM_H
 
+#include <initializer_list>
 #include <string>
 
 namespace testing_support {
@@ -78,6 +79,8 @@ enum class Feature {
 // Null when the programs under test have the feature; else why not, for
 // GTEST_SKIP.
 const char *missing(Feature feature);
+// The same for the first of the features that the programs lack.
+const char *missing(std::initializer_list<Feature> features);
 
 } // namespace testing_support
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -141,6 +142,13 @@ std::optional<std::string> ScratchDir::read(const std::string &name) const {
 
 std::string RunResult::first_error_line() const {
   return standard_error.substr(0, standard_error.find('\n'));
+}
+
+void expect_first_error_line(const RunResult &result, const std::string &first_line) {
+  if (first_line.empty())
+    EXPECT_EQ(result.standard_error, "");
+  else
+    EXPECT_EQ(result.first_error_line(), first_line);
 }
 
 std::string RunResult::describe() const {

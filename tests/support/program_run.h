@@ -47,6 +47,10 @@ struct RunResult {
   std::string describe() const;
 };
 
+// Expects the report to begin with first_line; an empty first_line expects
+// nothing on standard error.
+void expect_first_error_line(const RunResult &result, const std::string &first_line);
+
 struct RunOptions {
   // Runs in the child just before exec: limits, signal dispositions, user.
   std::function<void()> in_child;

@@ -227,9 +227,7 @@ template <typename Cursor>
     std::int64_t digits = take_number_digits(cursor, number, false);
     int c = cursor.peek();
     bool had_point = false;
-    if (c == '.') {
-      if (type == ItemType::Integer) [[unlikely]]
-        return fail(cursor, c, ListError::InvalidInteger);
+    if (type == ItemType::Real && c == '.') {
       cursor.advance();
       had_point = true;
       digits += take_number_digits(cursor, number, true);
@@ -243,6 +241,9 @@ template <typename Cursor>
     // that ends a value.
     if (digits != 0 && ends_value(c)) [[likely]]
       break;
+    // An integer item stops at a point: tested after its common end.
+    if (type == ItemType::Integer && c == '.') [[unlikely]]
+      return fail(cursor, c, ListError::InvalidInteger);
 
     if (c == '*') [[unlikely]] {
       // Unsigned digits alone before a '*' are a repeat factor, and a

@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundingCase{from_bits(0x0cf38bfc), 375243281, -31},
                     // Rounds up into the next power of ten: 9.99999999820E-24.
                     RoundingCase{from_bits(0x19416d9a), 100000000, -23},
-                    // The binary exponent puts these a decimal place short, so ten
-                    // digits come out and the tenth is rounded off.
+                    // Past their binade's threshold: the decimal exponent is one
+                    // more than the binade's least value has.
                     RoundingCase{16777215.0f, 167772150, 7},
                     RoundingCase{12345679020032.0f, 123456790, 13},
                     RoundingCase{std::numeric_limits<float>::denorm_min(), 140129846, -45},
@@ -70,7 +70,7 @@ void expect_printf_agrees(std::uint32_t first_bits, std::uint32_t count) {
 }
 
 // A few hundred floats on either side of every power of ten, where the
-// estimate of the decimal exponent falls short and rounding may carry.
+// binade's threshold decides the decimal exponent and rounding may carry.
 TEST(NineDigitsRangeTest, AroundEveryPowerOfTen) {
   for (int power = -45; power <= 38; ++power) {
     const std::string text = "1e" + std::to_string(power);
@@ -83,6 +83,9 @@ TEST(NineDigitsRangeTest, AroundEveryPowerOfTen) {
 TEST(NineDigitsRangeTest, WhereTheScalingChangesWidth) {
   // The smallest subnormals, whose scaling needs the widest product.
   expect_printf_agrees(1, 1 << 16);
+  // Where the subnormals meet the normals: a significand shifted up to its
+  // binade's top bit, or one that has it.
+  expect_printf_agrees(0x00800000u - (1 << 15), 1 << 16);
   // Around 1E-36, where a 128-bit product stops being enough.
   expect_printf_agrees(std::bit_cast<std::uint32_t>(1e-36f) - (1 << 15), 1 << 16);
   // Where multiplying by a power of ten turns into dividing by one.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "input_buffer.h"
 #include "input_causes.h"
 #include "list_bytes.h"
 #include "report_words.h"
@@ -22,7 +23,7 @@ constexpr long long kValueShown = 40;
 // Static: the fatal path allocates nothing, and a report is written once.
 // As large as the reader's buffer, so that reading the input again takes
 // as many calls as reading it did.
-char scratch[64 * 1024];
+char scratch[kInputBufferSize];
 
 using list_bytes::is_separator;
 
@@ -121,6 +122,14 @@ void add_shown(Text &out, const char *bytes, std::size_t length, Column *tab_col
       out.add(escape, sizeof escape);
     }
   }
+}
+
+// ":LINE:COLUMN" after a file's name, the column counted from 1.
+void add_line_and_column(ReportText &report, const Place &place) {
+  report.add(":");
+  report.add(place.line);
+  report.add(":");
+  report.add(place.column.value + 1);
 }
 
 void add_read_and_item(ReportText &report, const InputFault &fault) {
@@ -294,10 +303,7 @@ void add_spanned_read(ReportText &report, const InputFault &fault, Offset shown_
     report.add(words::kSpannedUnplaced);
     return;
   }
-  report.add(":");
-  report.add(at_later.line);
-  report.add(":");
-  report.add(at_later.column.value + 1);
+  add_line_and_column(report, at_later);
   report.add(": ");
   report.add(words::kNote);
   report.add(words::kRead);
@@ -325,12 +331,8 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   const bool placed = value >= 0 && locate(input, Offset{value}, at_value, shown);
 
   report.add_name(fault.file_name);
-  if (placed) {
-    report.add(":");
-    report.add(at_value.line);
-    report.add(":");
-    report.add(at_value.column.value + 1);
-  }
+  if (placed)
+    add_line_and_column(report, at_value);
   report.add(": ");
   add_read_and_item(report, fault);
   ValueText text;

@@ -170,11 +170,6 @@ struct ByteSets {
   ByteSet ends_value = byte_set([](int c) { return list_bytes::is_separator(c) || c == kEnd; });
   ByteSet blanks = byte_set([](int c) { return list_bytes::is_blank(c); });
   ByteSet signs = byte_set([](int c) { return list_bytes::is_sign(c); });
-  // Those of them that a separator does not take: they stay for what
-  // follows the value.
-  ByteSet ends_item = byte_set([](int c) {
-    return (list_bytes::is_separator(c) || c == kEnd) && !list_bytes::is_blank(c) && c != ',';
-  });
   // What may follow a separator's blanks: its comma, or the NUL at the
   // short path's window's end.
   ByteSet comma_or_nul = byte_set([](int c) { return c == ',' || c == '\0'; });
@@ -184,7 +179,6 @@ inline constexpr ByteSets byte_sets;
 inline constexpr const ByteSet &ends_value = byte_sets.ends_value;
 inline constexpr const ByteSet &blanks = byte_sets.blanks;
 inline constexpr const ByteSet &signs = byte_sets.signs;
-inline constexpr const ByteSet &ends_item = byte_sets.ends_item;
 inline constexpr const ByteSet &comma_or_nul = byte_sets.comma_or_nul;
 inline constexpr const ByteSet &exponent_letters = byte_sets.exponent_letters;
 
@@ -259,8 +253,8 @@ template <typename Cursor>
     }
     // Most numbers end here; none of the forms below begins with a byte
     // that ends a value. An integer is most often a READ's last item, so
-    // its record's end is tested first: no separator follows that byte.
-    if (type == ItemType::Integer && digits != 0 && ends_item(c))
+    // its record's end is tested first: a separator never takes it.
+    if (type == ItemType::Integer && digits != 0 && c == '\n')
       return ListError::None;
     if (digits != 0 && ends_value(c)) [[likely]]
       break;

@@ -28,6 +28,16 @@ namespace {
   std::memcpy(out + 2, std::isnan(value) ? "NAN" : "INF", 3);
   return 5;
 }
+
+// The few that are neither: out of line, with the subnormals, which the
+// common path leaves to it.
+[[gnu::noinline, gnu::cold]] std::size_t format_unusual(float value, char *out) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t magnitude = bits & 0x7fffffff;
+  if (magnitude == 0 || magnitude >= 0x7f800000)
+    return format_special(value, out);
+  return signed_general9(bits, out);
+}
 } // namespace
 
 std::size_t format_real(float value, char *out) {
@@ -54,14 +64,11 @@ std::size_t format_real(float value, char *out) {
   } else {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const std::uint32_t magnitude = bits & 0x7fffffff;
-    // Zero, the infinities and NaN fail the one comparison.
-    if (magnitude - 1 >= 0x7f7fffffu) [[unlikely]]
-      return format_special(value, out);
-    out[0] = ' ';
-    // The sign without a branch: the signs of results are as good as random.
-    out[1] = static_cast<char>(' ' + ('-' - ' ') * (bits >> 31));
-    static_assert(2 + kGeneral9Room <= kMaxItemLength, "an item's slot holds general9's room");
-    return 2 + general9(magnitude, out + 2);
+    // Zero, the subnormals, the infinities and NaN fail the one comparison.
+    if (magnitude - 0x00800000u >= 0x7f000000u) [[unlikely]]
+      return format_unusual(value, out);
+    static_assert(kSignedGeneral9Room <= kMaxItemLength, "an item's slot holds the text's room");
+    return signed_general9_of_normal(bits, out);
   }
 }
 

@@ -8,8 +8,9 @@
 
 namespace rt {
 
+ReportState report_state_now;
+
 namespace {
-ReportState state;
 UnitTable unit_table;
 CrashHandler crash_handler = nullptr;
 bool fatal_in_progress = false;
@@ -69,8 +70,6 @@ void ReportText::add(long long number) {
   add(digits, static_cast<std::size_t>(n));
 }
 
-ReportState &report_state() { return state; }
-
 void set_unit_table(UnitTable table) { unit_table = table; }
 
 void set_crash_handler(CrashHandler handler) { crash_handler = handler; }
@@ -84,6 +83,7 @@ namespace {
   }
   fatal_in_progress = true;
 
+  const ReportState &state = report_state();
   ReportText report;
   report.add(context);
   report.add(": ");

@@ -20,15 +20,18 @@ using rt::ListError;
 using rt::ReadStep;
 namespace words = rt::words;
 
+using Kind = rt::ReportState::Transfer;
+
 // The READ or WRITE under way: a statement runs from its start call to its
-// end call, one at a time.
+// end call, one at a time. Its unit and kind are the report's state.
 struct Transfer {
-  rt::Unit *unit = nullptr;
-  bool reading = false;
   long long flushed = 0; // bytes this WRITE put out before its end
   rt::ListReader reader;
 };
 Transfer transfer;
+rt::Unit &unit_under_way() { return *rt::unit_at(rt::report_state().unit); }
+bool reading() { return rt::report_state().last == Kind::Read; }
+
 // The WRITE's text, apart from the rest: its address goes to the system's
 // write, after which the compiler takes all that lies beside it as changed.
 rt::RecordText record_text;
@@ -36,7 +39,7 @@ rt::RecordText record_text;
 // Out of line, so that the fatal report's buffer and registers stay out of
 // the inlined item reads.
 [[noreturn, gnu::noinline, gnu::cold]] void fail_read(ListError error, ReadStep step) {
-  rt::Unit &unit = *transfer.unit;
+  rt::Unit &unit = unit_under_way();
   const words::FailureText text = words::failure_text(error, step, unit.input.error());
   const rt::InputFault fault{&unit.input,
                              unit.name != nullptr ? rt::full_name(unit) : words::kUnnamedFile,
@@ -52,8 +55,10 @@ rt::RecordText record_text;
 }
 
 // A unit that is not ready for the statement: it fails, or is a readable
-// unit's first READ. Out of line, with the reports.
-[[gnu::noinline, gnu::cold]] void make_ready(rt::Unit *unit, bool reading) {
+// unit's first READ. Out of line, with the reports, which need the state.
+[[gnu::noinline, gnu::cold]] void make_ready(rt::Unit *unit, rt::ReportState state) {
+  rt::report_state() = state;
+  const bool reading = state.last == Kind::Read;
   const char *context = reading ? words::kReadStart : words::kWriteStart;
   if (unit == nullptr)
     rt::fatal(context, words::kIllegalUnit);
@@ -66,37 +71,48 @@ rt::RecordText record_text;
 }
 
 void begin_transfer(const cilist *control, bool reading) {
-  rt::ReportState &state = rt::report_state();
-  state.unit = control->ciunit;
-  state.last = reading ? rt::ReportState::Transfer::Read : rt::ReportState::Transfer::Write;
   rt::Unit *unit = rt::unit_at(control->ciunit);
+  // One store. A number outside the table, which the report does not
+  // describe, as -1.
+  const rt::ReportState state{static_cast<std::int16_t>(unit != nullptr ? control->ciunit : -1),
+                              reading ? Kind::Read : Kind::Write};
   if (unit == nullptr || unit->ready != (reading ? rt::Unit::Ready::Read : rt::Unit::Ready::Write))
       [[unlikely]]
-    make_ready(unit, reading);
-  transfer.unit = unit;
-  transfer.reading = reading;
+    make_ready(unit, state);
+  // After the call, which the compiler cannot see through: the statement's
+  // items then find the kind in a register.
+  rt::report_state() = state;
 }
 
 // Out of line, as fail_read is. What this WRITE put in a file of the
 // run-time's own is taken back, so that no record is left in part.
 [[noreturn, gnu::noinline, gnu::cold]] void fail_write(const char *context, int error) {
-  const rt::Unit &unit = *transfer.unit;
+  const rt::Unit &unit = unit_under_way();
   rt::fatal_write(context, error, rt::take_back_unfinished_write(unit), rt::records_detail(unit));
+}
+
+// The rest of a write that took part of the text or failed, out of line
+// and from memory, so that the common write keeps nothing for after it.
+[[gnu::noinline, gnu::cold]] void finish_write(const char *context, long put) {
+  const rt::RecordText &record = record_text;
+  const int error = rt::sys::write_rest(unit_under_way().fd, record.text(), record.length(), put);
+  if (error != 0)
+    fail_write(context, error);
 }
 
 // Writes out the text built so far; at the WRITE's end, the unit counts
 // it all, and the record. Inline: it runs once a record, where a call's
 // cost shows in bench/run.
 [[gnu::always_inline]] inline void write_out(const char *context, bool ends_write) {
-  rt::Unit &unit = *transfer.unit;
+  rt::Unit &unit = unit_under_way();
   rt::RecordText &record = record_text;
   const rt::sys::WriteGate gate;
   // Read before the write, which the compiler takes to change them.
   const auto length = static_cast<long long>(record.length());
   const long long flushed = transfer.flushed;
-  int error = rt::sys::write_all(unit.fd, record.text(), record.length());
-  if (error != 0)
-    fail_write(context, error);
+  const long put = rt::sys::write_once(unit.fd, record.text(), record.length());
+  if (put != length) [[unlikely]]
+    finish_write(context, put);
   if (ends_write) {
     unit.bytes_written += flushed + length;
     ++unit.records_written;
@@ -161,7 +177,9 @@ void rt::take_back_partial_records() {
   // the text does. Once the unit has counted it, the file ends at
   // bytes_written, and nothing is cut either way.
   const rt::RecordText &record = record_text;
-  const rt::Unit *writing = !transfer.reading && record.ended() ? transfer.unit : nullptr;
+  const rt::ReportState state = rt::report_state();
+  const rt::Unit *writing =
+      state.last == Kind::Write && record.ended() ? rt::unit_at(state.unit) : nullptr;
   const long long end = writing == nullptr ? 0
                                            : writing->bytes_written + transfer.flushed +
                                                  static_cast<long long>(record.length());
@@ -193,8 +211,9 @@ integer f_clos(const cllist *control) {
 
 integer s_rsle(const cilist *control) {
   begin_transfer(control, true);
-  ++transfer.unit->reads;
-  ListError error = transfer.reader.begin(transfer.unit->input);
+  rt::Unit &unit = unit_under_way();
+  ++unit.reads;
+  ListError error = transfer.reader.begin(unit.input);
   if (error != ListError::None)
     fail_read(error, ReadStep::Start);
   return 0;
@@ -224,7 +243,7 @@ integer do_lio(const ftnint *type, const ftnint *count, char *address, ftnlen le
   if ((*type != TYINT && *type != TYREAL) || length != 4)
     rt::fatal(words::kItemTransfer, words::kUnsupportedItem);
   for (ftnint i = 0; i < *count; ++i, address += length) {
-    if (transfer.reading)
+    if (reading())
       *type == TYINT ? read_item<std::int32_t, &rt::ListReader::read_integer>(address)
                      : read_item<float, &rt::ListReader::read_real>(address);
     else

@@ -28,6 +28,13 @@ long read_at(int fd, long long offset, char *buffer, std::size_t length);
 // 0 once every byte is written, or errno. Loops on short writes; a write
 // that takes nothing and gives no reason fails.
 int write_all(int fd, const char *data, std::size_t length);
+// write_all in two steps, for a caller that keeps nothing in registers
+// across the system call: write_once makes the one call that most writes
+// need, of length bytes (more than 0), and gives what it took, or -1 with
+// errno set; unless that was all, write_rest, called before anything else
+// can set errno, goes on as write_all does from there.
+long write_once(int fd, const char *data, std::size_t length);
+int write_rest(int fd, const char *data, std::size_t length, long put);
 // write_all for reports on a standard stream: a pipe whose reader is gone
 // fails it with EPIPE instead of ending the process with a signal.
 // Async-signal-safe.

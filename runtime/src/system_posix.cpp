@@ -76,10 +76,12 @@ long read_at(int fd, long long offset, char *buffer, std::size_t length) {
   return static_cast<long>(got);
 }
 
-namespace {
-// What is left of a write that took part of the text, or none: out of
-// line, so that the common write keeps nothing for after it.
-[[gnu::noinline]] int write_rest(int fd, const char *data, std::size_t length, ssize_t put) {
+long write_once(int fd, const char *data, std::size_t length) {
+  return static_cast<long>(::write(fd, data, length));
+}
+
+// Out of line, so that the common write keeps nothing for after it.
+[[gnu::noinline]] int write_rest(int fd, const char *data, std::size_t length, long put) {
   for (;;) {
     if (put <= 0) {
       // Nothing taken and no reason given: a file system's fault, not a
@@ -94,17 +96,16 @@ namespace {
       if (length == 0)
         return 0;
     }
-    put = ::write(fd, data, length);
+    put = write_once(fd, data, length);
   }
 }
-} // namespace
 
 int write_all(int fd, const char *data, std::size_t length) {
   if (length == 0)
     return 0;
   // Most writes take all of it.
-  const ssize_t put = ::write(fd, data, length);
-  if (put == static_cast<ssize_t>(length)) [[likely]]
+  const long put = write_once(fd, data, length);
+  if (put == static_cast<long>(length)) [[likely]]
     return 0;
   return write_rest(fd, data, length, put);
 }

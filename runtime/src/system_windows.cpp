@@ -163,10 +163,14 @@ long read_at(int fd, long long offset, char *buffer, std::size_t length) {
   return static_cast<long>(got);
 }
 
-int write_all(int fd, const char *data, std::size_t length) {
+long write_once(int fd, const char *data, std::size_t length) {
   GatePass pass;
-  while (length > 0) {
-    int put = _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(length, INT_MAX)));
+  return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(length, INT_MAX)));
+}
+
+int write_rest(int fd, const char *data, std::size_t length, long put) {
+  GatePass pass;
+  for (;;) {
     if (put < 0)
       return errno;
     // A full disk can take part of a write and then nothing.
@@ -174,8 +178,15 @@ int write_all(int fd, const char *data, std::size_t length) {
       return ENOSPC;
     data += put;
     length -= static_cast<std::size_t>(put);
+    if (length == 0)
+      return 0;
+    put = write_once(fd, data, length);
   }
-  return 0;
+}
+
+int write_all(int fd, const char *data, std::size_t length) {
+  GatePass pass;
+  return length == 0 ? 0 : write_rest(fd, data, length, write_once(fd, data, length));
 }
 
 WriteGate::WriteGate() { EnterCriticalSection(&gate()); }

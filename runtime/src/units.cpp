@@ -132,7 +132,7 @@ void open_unit(int number, const char *name, std::size_t name_length, OpenStatus
   Unit *unit = unit_at(number);
   if (unit == nullptr)
     fatal(words::kOpen, words::kIllegalUnit);
-  report_state().unit = number;
+  report_state().unit = static_cast<std::int16_t>(number);
   close_unit(number);
   unit->name = copy_name(name, name_length);
 
@@ -157,7 +157,7 @@ void close_unit(int number) {
   Unit *unit = unit_at(number);
   if (unit == nullptr)
     return;
-  report_state().unit = number;
+  report_state().unit = static_cast<std::int16_t>(number);
   if (unit->connected && unit->owns_descriptor) {
     // Unconnected first, and in that order for the signal handlers'
     // take_back_unfinished_writes and close_all_units, which read it: they

@@ -3,6 +3,7 @@
 #define RUNTIME_UNITS_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "fatal.h"
 #include "input_stream.h"
@@ -10,6 +11,7 @@
 namespace rt {
 
 inline constexpr int kUnitCount = 100;
+static_assert(kUnitCount - 1 <= INT16_MAX, "the report's state holds a unit's number in 16 bits");
 
 // A power of two in size, so that finding a unit in the table is a shift.
 struct alignas(128) Unit {

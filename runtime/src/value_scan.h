@@ -163,14 +163,24 @@ template <typename Member> constexpr ByteSet byte_set(Member member) {
     set.has[c + 1] = member(c);
   return set;
 }
-// The bytes that may follow a value: a separator's, and the input's end.
-inline constexpr ByteSet ends_value =
-    byte_set([](int c) { return list_bytes::is_separator(c) || c == kEnd; });
-// The other classes that the scan tests on every value, as tables too.
-inline constexpr ByteSet blanks = byte_set([](int c) { return list_bytes::is_blank(c); });
-inline constexpr ByteSet signs = byte_set([](int c) { return list_bytes::is_sign(c); });
-inline constexpr ByteSet exponent_letters =
-    byte_set([](int c) { return list_bytes::is_exponent_letter(c); });
+// The classes that the scan tests on every value, in one object, so that
+// one base address serves them all.
+struct ByteSets {
+  // The bytes that may follow a value: a separator's, and the input's end.
+  ByteSet ends_value = byte_set([](int c) { return list_bytes::is_separator(c) || c == kEnd; });
+  ByteSet blanks = byte_set([](int c) { return list_bytes::is_blank(c); });
+  ByteSet signs = byte_set([](int c) { return list_bytes::is_sign(c); });
+  // What may follow a separator's blanks: its comma, or the NUL at the
+  // short path's window's end.
+  ByteSet comma_or_nul = byte_set([](int c) { return c == ',' || c == '\0'; });
+  ByteSet exponent_letters = byte_set([](int c) { return list_bytes::is_exponent_letter(c); });
+};
+inline constexpr ByteSets byte_sets;
+inline constexpr const ByteSet &ends_value = byte_sets.ends_value;
+inline constexpr const ByteSet &blanks = byte_sets.blanks;
+inline constexpr const ByteSet &signs = byte_sets.signs;
+inline constexpr const ByteSet &comma_or_nul = byte_sets.comma_or_nul;
+inline constexpr const ByteSet &exponent_letters = byte_sets.exponent_letters;
 
 // sign = "+" | "-". Whether it was a minus.
 template <typename Cursor> [[gnu::always_inline]] inline bool take_sign(Cursor &cursor) {
@@ -184,19 +194,23 @@ template <typename Cursor> [[gnu::always_inline]] inline bool take_sign(Cursor &
 // record's end or the input's end stays for the next item or for the end
 // of the READ. False where the short path declines.
 template <typename Cursor> [[gnu::always_inline]] inline bool take_separator(Cursor &cursor) {
-  using namespace list_bytes;
   int c = cursor.peek();
-  if (c == ',') {
-    cursor.advance();
-  } else if (blanks(c)) {
+  // Tested before the loop, so that a separator of one blank does not
+  // enter it through its alignment.
+  if (blanks(c)) {
     do {
       cursor.advance();
       c = cursor.peek();
     } while (blanks(c));
+  }
+  // One test for both, after blanks or none: most separators end at the
+  // next item's first byte.
+  if (comma_or_nul(c)) [[unlikely]] {
     if (c == ',')
       cursor.advance();
-    else if (!Cursor::kTakesAll && c == '\0')
-      // Blanks up to the window's end: a comma may begin the next one.
+    else if (!Cursor::kTakesAll)
+      // Blanks up to the window's end, as no value ends at its NUL: a
+      // comma may begin the next one.
       return false;
   }
   return true;
@@ -238,7 +252,10 @@ template <typename Cursor>
         return kDeclined;
     }
     // Most numbers end here; none of the forms below begins with a byte
-    // that ends a value.
+    // that ends a value. An integer is most often a READ's last item, so
+    // its record's end is tested first: a separator never takes it.
+    if (type == ItemType::Integer && digits != 0 && c == '\n')
+      return ListError::None;
     if (digits != 0 && ends_value(c)) [[likely]]
       break;
     // An integer item stops at a point: tested after its common end.

@@ -17,25 +17,28 @@ std::size_t format_integer(std::int32_t value, char *out) {
 }
 
 namespace {
-// Zero (either), the infinities and NaN, out of line.
-[[gnu::noinline, gnu::cold]] std::size_t format_special(float value, char *out) {
-  out[0] = ' ';
-  out[1] = value < 0 ? '-' : ' ';
-  if (value == 0) {
-    std::memcpy(out + 2, "0.", 2);
-    return 4;
-  }
-  std::memcpy(out + 2, std::isnan(value) ? "NAN" : "INF", 3);
-  return 5;
+// Zero (either), the infinities and NaN, whose bits are `bits`: their
+// texts by kind and sign, where only an infinity shows its sign. Taken
+// from a table rather than branched on, since which of them comes is as
+// good as random.
+std::size_t format_special(std::uint32_t bits, char *out) {
+  static constexpr char kTexts[3][2][8] = {
+      {"  0.", "  0."}, {"  INF", " -INF"}, {"  NAN", "  NAN"}};
+  const std::uint32_t magnitude = bits & 0x7fffffff;
+  // Whether it is not zero, and whether it is a NaN, as the signs of
+  // differences: comparisons would become branches.
+  const std::uint32_t not_zero = (0 - magnitude) >> 31;
+  const std::uint32_t nan = (0x7f800000 - magnitude) >> 31;
+  std::memcpy(out, kTexts[not_zero + nan][bits >> 31], 8);
+  return 4 + not_zero;
 }
 
-// The few that are neither: out of line, with the subnormals, which the
-// common path leaves to it.
-[[gnu::noinline, gnu::cold]] std::size_t format_unusual(float value, char *out) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+// The few that are not normal floats: out of line, with the subnormals,
+// which the common path leaves to it.
+[[gnu::noinline, gnu::cold]] std::size_t format_unusual(std::uint32_t bits, char *out) {
   const std::uint32_t magnitude = bits & 0x7fffffff;
   if (magnitude == 0 || magnitude >= 0x7f800000)
-    return format_special(value, out);
+    return format_special(bits, out);
   return signed_general9(bits, out);
 }
 } // namespace
@@ -46,7 +49,7 @@ std::size_t format_real(float value, char *out) {
     // original platform's spelling ("1.E+010", "1.#INF"), with the point
     // that a real always shows.
     if (value == 0)
-      return format_special(value, out);
+      return format_special(std::bit_cast<std::uint32_t>(value), out);
     out[0] = ' ';
     out[1] = value < 0 ? '-' : ' ';
     char *text = out + 2;
@@ -63,10 +66,10 @@ std::size_t format_real(float value, char *out) {
     return 2 + length + 1;
   } else {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint32_t magnitude = bits & 0x7fffffff;
-    // Zero, the subnormals, the infinities and NaN fail the one comparison.
-    if (magnitude - 0x00800000u >= 0x7f000000u) [[unlikely]]
-      return format_unusual(value, out);
+    // Zero, the subnormals, the infinities and NaN fail the one comparison,
+    // of the bits shifted past the sign.
+    if ((bits << 1) - (0x00800000u << 1) >= (0x7f000000u << 1)) [[unlikely]]
+      return format_unusual(bits, out);
     static_assert(kSignedGeneral9Room <= kMaxItemLength, "an item's slot holds the text's room");
     return signed_general9_of_normal(bits, out);
   }

@@ -110,14 +110,16 @@ constexpr Scaled scaled_power_of_ten(int power, int twos) {
 }
 
 // The floats from the smallest subnormal up, by binade: [2^log2, 2^(log2+1)).
-// A float of the binade is significand * 2^(log2 - 30) here: its own 24
-// bits with the top one set (a subnormal's shifted up to it), seven bits
-// up, so that its product with a scale below has the digits in its high
-// half and what is cut below them in its low one.
+// A float of the binade is significand * 2^(log2 - 31) here: its own 24
+// bits with the top one at bit 31 (a subnormal's shifted up to it), so that
+// its product with a scale below has the digits in its high half and what
+// is cut below them in its low one. A normal float's bits shifted up by
+// eight are that significand once its top bit is put in.
 constexpr int kLeastLog2 = -149;
 constexpr int kMostLog2 = 127;
-constexpr int kSignificandShift = 7;
-constexpr std::uint32_t kLeastSignificand = std::uint32_t{1} << 30;
+constexpr int kSignificandShift = 8;
+constexpr std::uint32_t kLeastSignificand = std::uint32_t{1} << 31;
+constexpr std::uint32_t kMostSignificand = std::uint32_t{0xffffff} << kSignificandShift;
 
 // The nine digits of significand * scale / 2^64, rounded to nearest, ties
 // to even: above half, or half on an odd digit. Added rather than branched
@@ -127,19 +129,19 @@ constexpr std::uint64_t rounded_digits(std::uint32_t significand, std::uint64_t 
   return product.high + ((product.low | (product.high & 1)) > kHalf ? 1 : 0);
 }
 
-// How "%.9G" lays out a value of a decimal exponent, from 1.4E-45 to
-// 3.4E+38: its digits after `zeros` zeros, with the point put in after the
-// first `point_end - 1` of them. Fixed notation from 10^-4 to below 10^9, with
-// zeros only below 10^0, where the first of them is the 0 before the
-// point; else exponent form, one digit before the point and the exponent's
-// text after the digits, of two digits at most in single precision. The
-// text's length before the exponent is its digits' end, `digits_end` less
-// the nine digits' trailing zeros, or the point's end where that is later.
+// How an item lays out a value of a decimal exponent, from 1.4E-45 to
+// 3.4E+38, as "%.9G" does after the blank and the sign: zeros, then the
+// digits from `first_digit` on, with the point put in at `point`. Fixed
+// notation from 10^-4 to below 10^9, with zeros only below 10^0, where the
+// first of them is the 0 before the point; else exponent form, one digit
+// before the point and the exponent's text after the digits, of two digits
+// at most in single precision. The item's length before the exponent is
+// `end` less the trailing zeros of the digits after the point.
 struct Layout {
   char exponent_text[4];
-  unsigned char zeros;
-  unsigned char digits_end; // zeros + 9 + 1, for the point
-  unsigned char point_end;
+  unsigned char first_digit;
+  unsigned char end; // first_digit + 9 + 1, for the point
+  unsigned char point;
   unsigned char exponent_length; // 0 in fixed notation
 };
 constexpr Layout layout_of(int exponent) {
@@ -150,18 +152,36 @@ constexpr Layout layout_of(int exponent) {
   layout.exponent_text[2] = static_cast<char>('0' + magnitude / 10 % 10);
   layout.exponent_text[3] = static_cast<char>('0' + magnitude % 10);
   const bool fixed = exponent >= -4 && exponent <= 8;
-  layout.zeros = static_cast<unsigned char>(fixed && exponent < 0 ? -exponent : 0);
-  layout.digits_end = static_cast<unsigned char>(layout.zeros + 10);
-  layout.point_end = static_cast<unsigned char>(fixed && exponent >= 0 ? exponent + 2 : 2);
+  layout.first_digit = static_cast<unsigned char>(2 + (fixed && exponent < 0 ? -exponent : 0));
+  layout.end = static_cast<unsigned char>(layout.first_digit + 10);
+  layout.point = static_cast<unsigned char>(2 + (fixed && exponent >= 0 ? exponent + 1 : 1));
   layout.exponent_length = fixed ? 0 : 4;
   return layout;
 }
 static_assert(sizeof(Layout) == 8);
 
+// The eight digits after the first are one a byte of a word, the last in
+// the lowest byte (eight_digits, below). Only those after the point are
+// dropped when zero: their count is (countr_zero(digits | stop) + 1) / 8,
+// with the stop in the top bit of the first byte after the point, above any
+// digit, or in bit 0 where no digit follows the point.
+constexpr std::uint64_t trailing_stop_of(int exponent) {
+  const int kept = exponent >= 0 && exponent <= 8 ? exponent : 0; // of the eight
+  return kept == 8 ? 1 : std::uint64_t{1} << (8 * (8 - kept) - 1);
+}
+
+// Eight bytes as they lie in memory, the first at the lowest address.
+constexpr std::uint64_t in_memory_order(const char (&text)[9]) {
+  std::array<char, 8> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = text[i];
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+
 struct Binade {
   // The significand from which the binade's floats have nine digits at or
   // above 10^(exponent + 1), so that their decimal exponent is one more
-  // than the binade's; 2^31 where none has.
+  // than the binade's; above every significand where none has.
   std::uint32_t threshold;
   int exponent; // floor(log10(2^log2))
 };
@@ -171,13 +191,17 @@ constexpr int kBinadeCount = kMostLog2 - kLeastLog2 + 1;
 // exponent, exponent + next: in one table, which one base address reaches.
 struct Tables {
   Binade binade[kBinadeCount];
-  // floor(10^(8 - exponent - next) * 2^(log2 + 34)): its product with the
+  // floor(10^(8 - exponent - next) * 2^(log2 + 33)): its product with the
   // significand is the float times 10^(8 - its exponent), which has nine
   // digits before the point, times 2^64. Below 2^64, since the product is
-  // below 10^9 * 2^64 and the significand at least 2^30; exact for every
+  // below 10^9 * 2^64 and the significand at least 2^31; exact for every
   // float whose nine digits may end in an exact half.
   std::uint64_t scale[2 * kBinadeCount];
+  std::uint64_t trailing_stop[2 * kBinadeCount];
   Layout layout[2 * kBinadeCount];
+  // A blank, the sign or a blank, and the zeros that may go before the
+  // digits: by whether the float is negative.
+  std::uint64_t lead[2] = {in_memory_order("  000000"), in_memory_order(" -000000")};
 };
 
 constexpr Tables kTables = [] {
@@ -190,21 +214,25 @@ constexpr Tables kTables = [] {
     binade.exponent = (log2 * 78913) >> 18;
     for (int next = 0; next < 2; ++next) {
       tables.scale[2 * index + next] =
-          scaled_power_of_ten(8 - binade.exponent - next, log2 + 34).value;
+          scaled_power_of_ten(8 - binade.exponent - next, log2 + 33).value;
+      tables.trailing_stop[2 * index + next] = trailing_stop_of(binade.exponent + next);
       tables.layout[2 * index + next] = layout_of(binade.exponent + next);
     }
     // ceil(10^(exponent + 1) / 2^(log2 - 23)), as the float's significand
     const Scaled next = scaled_power_of_ten(binade.exponent + 1, 23 - log2);
     const std::uint64_t reach = next.value + (next.exact ? 0 : 1);
-    binade.threshold = next.too_wide || reach > (1u << 24)
-                           ? 1u << 31
-                           : static_cast<std::uint32_t>(reach << kSignificandShift);
+    std::uint64_t threshold = next.too_wide || reach > (1u << 24)
+                                  ? std::uint64_t{1} << 32
+                                  : reach << kSignificandShift;
     // and down to the floats below it whose nine digits round up to 10^9:
     // with the next exponent they are 100000000.
     constexpr std::uint32_t kStep = 1u << kSignificandShift;
-    while (binade.threshold > kLeastSignificand &&
-           rounded_digits(binade.threshold - kStep, tables.scale[2 * index]) == kLowestTen)
-      binade.threshold -= kStep;
+    while (threshold > kLeastSignificand &&
+           rounded_digits(static_cast<std::uint32_t>(threshold - kStep), tables.scale[2 * index]) ==
+               kLowestTen)
+      threshold -= kStep;
+    binade.threshold =
+        threshold > kMostSignificand ? ~std::uint32_t{0} : static_cast<std::uint32_t>(threshold);
   }
   return tables;
 }();
@@ -220,14 +248,14 @@ constexpr bool binades_hold() {
     if (at.too_wide || at.value + (at.exact ? 0 : 1) > (1u << 23) ||
         binade.threshold <= kLeastSignificand)
       return false;
-    for (int step = 0; step < (binade.threshold < (1u << 31) ? 2 : 1); ++step)
-      if (scaled_power_of_ten(8 - binade.exponent - step, log2 + 34).too_wide)
+    for (int step = 0; step < (binade.threshold <= kMostSignificand ? 2 : 1); ++step)
+      if (scaled_power_of_ten(8 - binade.exponent - step, log2 + 33).too_wide)
         return false;
     const Scaled next = scaled_power_of_ten(binade.exponent + 1, 23 - log2);
     if (!next.too_wide)
       for (std::uint64_t significand = binade.threshold;
            significand < ((next.value + (next.exact ? 0 : 1)) << kSignificandShift) &&
-           significand < (1u << 31);
+           significand <= kMostSignificand;
            significand += 1u << kSignificandShift)
         if (rounded_digits(static_cast<std::uint32_t>(significand), kTables.scale[2 * index + 1]) !=
             kLowestNine)
@@ -237,24 +265,15 @@ constexpr bool binades_hold() {
 }
 static_assert(binades_hold());
 
-// Eight bytes as they lie in memory, the first at the lowest address.
-constexpr std::uint64_t in_memory_order(const char (&text)[9]) {
-  std::array<char, 8> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = text[i];
-  return std::bit_cast<std::uint64_t>(bytes);
-}
-// A blank, the sign or a blank, and the zeros that may go before the
-// digits: by whether the float is negative.
-constexpr std::uint64_t kLeads[2] = {in_memory_order("  000000"), in_memory_order(" -000000")};
-
 // Eight decimal digits of value, below 10^8, one a byte of the result, the
 // first in the highest byte: split in halves, quarters and eighths, each
 // step on every lane of the word at once. A lane's quotient q of x by d
 // goes above its rest as x + q * (2^w - d), for lanes of w bits; each
 // quotient is a multiplication that is exact for the lane's range.
 std::uint64_t eight_digits(std::uint32_t value) {
-  const std::uint64_t high = value / 10000;
+  // value / 10000, exact below 2^40 / 2224, by a factor narrow enough to be
+  // an instruction's immediate: ceil(2^40 / 10000) * 10000 - 2^40 = 2224.
+  const std::uint64_t high = std::uint64_t{value} * 109951163 >> 40;
   const std::uint64_t halves = value + high * ((std::uint64_t{1} << 32) - 10000);
   // Lanes of 32 bits below 10^4: x / 100 = x * 5243 >> 19.
   const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007f0000007fu;
@@ -269,17 +288,18 @@ struct Unpacked {
   std::uint32_t significand;
   std::uint32_t binade; // log2 - kLeastLog2
 };
-// Of a normal float: its biased exponent from 1 to 254.
+// Of a normal float, the sign bit ignored: its biased exponent from 1 to
+// 254.
 Unpacked unpack_normal(std::uint32_t bits) {
-  return {((bits & 0x7fffff) | 0x800000) << kSignificandShift, (bits >> 23) + (-127 - kLeastLog2)};
+  return {bits << kSignificandShift | kLeastSignificand, (bits << 1 >> 24) + (-127 - kLeastLog2)};
 }
-Unpacked unpack(std::uint32_t bits) {
-  if (bits >> 23 == 0) [[unlikely]] {
+Unpacked unpack(std::uint32_t magnitude) {
+  if (magnitude >> 23 == 0) [[unlikely]] {
     // Its log2 is width - 150.
-    const int width = std::bit_width(bits);
-    return {bits << (31 - width), static_cast<std::uint32_t>(width - 150 - kLeastLog2)};
+    const int width = std::bit_width(magnitude);
+    return {magnitude << (32 - width), static_cast<std::uint32_t>(width - 150 - kLeastLog2)};
   }
-  return unpack_normal(bits);
+  return unpack_normal(magnitude);
 }
 
 struct Rounded {
@@ -293,7 +313,7 @@ Rounded round_to_nine_digits(Unpacked value) {
       2 * std::size_t{value.binade} +
       (value.significand >= kTables.binade[value.binade].threshold ? 1 : 0);
   // One product, rounded down where the scale is, and then by less than
-  // 2^-33 of a unit of the last digit. That shortfall never turns the
+  // 2^-32 of a unit of the last digit. That shortfall never turns the
   // rounding: an exact half needs an exact scale, and a comparison of
   // every float with the C library's "%.9G" finds none that lies closer to
   // a half.
@@ -306,36 +326,33 @@ Rounded round_to_nine_digits(Unpacked value) {
 std::size_t lay_out(Rounded rounded, std::uint32_t negative, char *out) {
   const std::uint32_t first = rounded.digits / kLowestNine;
   std::uint64_t rest = eight_digits(rounded.digits - first * kLowestNine);
-  // The nine digits' trailing zeros: the later digits are in the lower
-  // bytes, and the first is never a zero. The top bit stands in for the
-  // first digit where the eight are all zeros.
+  // The zeros after the point that go (trailing_stop_of), counted by the
+  // builtin rather than std::countr_zero, which would test for a zero word
+  // that the stop rules out.
   const std::size_t trailing =
-      static_cast<unsigned>(std::countr_zero(rest | std::uint64_t{1} << 63) + 1) / 8;
+      static_cast<unsigned>(__builtin_ctzll(rest | kTables.trailing_stop[rounded.step]) + 1) / 8;
   rest += 0x3030303030303030u;
   if constexpr (std::endian::native == std::endian::little)
     rest = __builtin_bswap64(rest);
 
   // The lead in one store, taken rather than branched on, since the signs
   // of results are as good as random.
-  std::memcpy(out, &kLeads[negative], 8);
-  char *const text = out + 2;
-  // Every layout is the digits after `zeros` zeros, with the point put
-  // in before the byte at point_end: the digits themselves from 10^0 up
-  // (zeros is 0), "0.000ddd" below, and in exponent form the first digit
-  // before the point.
+  std::memcpy(out, &kTables.lead[negative], 8);
+  // Every layout is the digits after zeros, with the point put in: the
+  // digits themselves from 10^0 up, "0.000ddd" below, and in exponent form
+  // the first digit before the point.
   const Layout &layout = kTables.layout[rounded.step];
-  text[layout.zeros] = static_cast<char>('0' + first);
-  std::memcpy(text + layout.zeros + 1, &rest, 8);
-  // The text after the point moves up by one to make room for it. Both
+  out[layout.first_digit] = static_cast<char>('0' + first);
+  std::memcpy(out + layout.first_digit + 1, &rest, 8);
+  // The text from the point on moves up by one to make room for it. Both
   // loads go before the stores, which overlap them.
   std::uint64_t after[2];
-  std::memcpy(after, text + layout.point_end - 1, sizeof after);
-  std::memcpy(text + layout.point_end, after, sizeof after);
-  text[layout.point_end - 1] = '.';
-  const std::size_t digits_end = layout.digits_end - trailing;
-  const std::size_t length = digits_end > layout.point_end ? digits_end : layout.point_end;
-  std::memcpy(text + length, layout.exponent_text, 4);
-  return 2 + length + layout.exponent_length;
+  std::memcpy(after, out + layout.point, sizeof after);
+  std::memcpy(out + layout.point + 1, after, sizeof after);
+  out[layout.point] = '.';
+  const std::size_t length = layout.end - trailing;
+  std::memcpy(out + length, layout.exponent_text, 4);
+  return length + layout.exponent_length;
 }
 } // namespace
 
@@ -351,7 +368,7 @@ std::size_t signed_general9(std::uint32_t bits, char *out) {
 }
 
 std::size_t signed_general9_of_normal(std::uint32_t bits, char *out) {
-  return lay_out(round_to_nine_digits(unpack_normal(bits & 0x7fffffff)), bits >> 31, out);
+  return lay_out(round_to_nine_digits(unpack_normal(bits)), bits >> 31, out);
 }
 
 } // namespace rt

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{std::numeric_limits<float>::max(), "  3.40282347E+38"},
                     RealCase{std::numeric_limits<float>::infinity(), "  INF"},
                     RealCase{-std::numeric_limits<float>::infinity(), " -INF"},
-                    RealCase{std::numeric_limits<float>::quiet_NaN(), "  NAN"}));
+                    RealCase{std::numeric_limits<float>::quiet_NaN(), "  NAN"},
+                    RealCase{-std::numeric_limits<float>::quiet_NaN(), "  NAN"}));
 
 // The fast path must agree with the C library's "%.9G" everywhere.
 TEST(RealOutputTest, MagnitudeAgreesWithPrintfOnRandomBitPatterns) {

@@ -1,6 +1,5 @@
 // The C entry points of the programs' I/O statements, over the unit table,
 // the list reader and the record text.
-#include <atomic>
 #include <cstring>
 
 #include "io_api.h"
@@ -117,19 +116,15 @@ void begin_transfer(const cilist *control, bool reading) {
   // that the call must save; once all is out, what went out counts.
   if (put != static_cast<long>(record.length())) [[unlikely]]
     put = finish_write(context, put);
-  if (ends_write)
+  if (ends_write) {
+    // The text stays until the next WRITE begins: see
+    // take_back_partial_records.
     unit.bytes_written += flushed + put;
-  else
-    transfer.flushed = flushed + put;
-  // Counted before the text is cleared, in that order for the signal
-  // handlers' take_back_partial_records, which reads both: a record that
-  // went out whole is never cut back.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  // No handler reads this count: it goes after the fence, which keeps the
-  // compiler from adding the two counts as one vector, a dearer way.
-  if (ends_write)
     ++unit.records_written;
-  record.clear_text();
+  } else {
+    transfer.flushed = flushed + put;
+    record.clear_text();
+  }
 }
 
 // One function for each item type, with the reader's short path, the
@@ -179,8 +174,9 @@ void write_item(ftnint type, const char *address) {
 
 void rt::take_back_partial_records() {
   // A WRITE at its end whose text is all out keeps it: its file ends where
-  // the text does. Once the unit has counted it, the file ends at
-  // bytes_written, and nothing is cut either way.
+  // the text does. Once the unit has counted it, the text, which stays,
+  // ends past the file, which ends at bytes_written: nothing is cut either
+  // way.
   const rt::RecordText &record = record_text;
   const rt::ReportState state = rt::report_state();
   const rt::Unit *writing =

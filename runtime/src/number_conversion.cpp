@@ -80,31 +80,32 @@ using Double = fast_float::binary_format<double>;
 constexpr int kFastScale = Double::max_exponent_fast_path();
 static_assert(-kFastScale == Double::min_exponent_fast_path());
 
-// For each scale of that path, digits * 10^scale as digits * 10^up /
-// 10^down, one of up and down 0: the multiplier 10^up; how many digits at
-// most give a product with it that double holds exactly (none but zero
-// once 10^up is beyond 2^53); and the divisor 10^down, with either sign.
-// Each an array of its own, so that a scale indexes each of them with no
-// arithmetic on the index.
+// For each scale of that path and each sign, digits * 10^scale as digits *
+// 10^up / 10^down, one of up and down 0: the multiplier 10^up; how many
+// digits at most give a product with it that double holds exactly (none
+// but zero once 10^up is beyond 2^53); and the divisor 10^down, with the
+// sign. Each an array of its own, at 2 * (scale + kFastScale) + negative,
+// so that one index, taken in one instruction, reads all three.
 struct Steps {
-  static constexpr int kCount = 2 * kFastScale + 1;
+  static constexpr int kCount = 2 * (2 * kFastScale + 1);
   std::uint64_t most_digits[kCount];
   std::uint64_t multiplier[kCount];
-  double divisor[kCount][2]; // for a positive number, a negative one
+  double divisor[kCount];
 };
 constexpr Steps kSteps = [] {
   Steps steps{};
   for (int scale = -kFastScale; scale <= kFastScale; ++scale) {
-    const int index = scale + kFastScale;
     std::uint64_t multiplier = 1;
     for (int up = 0; up < scale && multiplier <= Double::max_mantissa_fast_path(); ++up)
       multiplier *= 10;
     const bool fits = multiplier <= Double::max_mantissa_fast_path();
-    steps.multiplier[index] = fits ? multiplier : 0;
-    steps.most_digits[index] = fits ? Double::max_mantissa_fast_path() / multiplier : 0;
     const double divisor = Double::exact_power_of_ten(scale < 0 ? -scale : 0);
-    steps.divisor[index][0] = divisor;
-    steps.divisor[index][1] = -divisor;
+    for (int negative = 0; negative < 2; ++negative) {
+      const int index = 2 * (scale + kFastScale) + negative;
+      steps.multiplier[index] = fits ? multiplier : 0;
+      steps.most_digits[index] = fits ? Double::max_mantissa_fast_path() / multiplier : 0;
+      steps.divisor[index] = negative ? -divisor : divisor;
+    }
   }
   return steps;
 }();
@@ -116,12 +117,15 @@ double to_double(bool negative, std::uint64_t digits, std::int64_t scale) {
   // doubles, the one division is correctly rounded. No branch on the sign
   // or on the scale's, both as good as random in input; this path is
   // small, so that the reader takes it inline.
-  const std::uint64_t index = static_cast<std::uint64_t>(scale) + kFastScale;
+  // A scale moves by one a digit and by the exponent field, far inside
+  // 2^62 either way, so that the doubled index cannot wrap round into the
+  // table.
+  const std::uint64_t index = 2 * (static_cast<std::uint64_t>(scale) + kFastScale) + negative;
   if (index < Steps::kCount && digits <= kSteps.most_digits[index]) [[likely]] {
     // The sign goes on the divisor: rounding to nearest is the same on
     // either side of zero, and zero divided by it takes the sign too.
     return static_cast<double>(static_cast<std::int64_t>(digits * kSteps.multiplier[index])) /
-           kSteps.divisor[index][negative ? 1 : 0];
+           kSteps.divisor[index];
   }
   return to_double_beyond_fast_path(negative, digits, scale);
 }

@@ -262,12 +262,12 @@ template <typename Cursor>
     if (type == ItemType::Integer && c == '.') [[unlikely]]
       return fail(cursor, c, ListError::InvalidInteger);
 
-    if (c == '*') [[unlikely]] {
+    // The short path takes no factor: it declines at the '*', which no
+    // form below takes.
+    if (Cursor::kTakesAll && c == '*') [[unlikely]] {
       // Unsigned digits alone before a '*' are a repeat factor, and a
       // value has one at most. Copies beyond the READ's items are dropped,
       // so a huge factor saturates.
-      if constexpr (!Cursor::kTakesAll)
-        return kDeclined;
       if (had_factor)
         return fail(cursor, c, ListError::InvalidNumber);
       const std::uint32_t factor = is_sign(first) || had_point ? 0 : factor_value(number);

@@ -1,6 +1,5 @@
 // The C entry points of the programs' I/O statements, over the unit table,
 // the list reader and the record text.
-#include <atomic>
 #include <cstring>
 
 #include "io_api.h"
@@ -93,11 +92,13 @@ void begin_transfer(const cilist *control, bool reading) {
 
 // The rest of a write that took part of the text or failed, out of line
 // and from memory, so that the common write keeps nothing for after it.
-[[gnu::noinline, gnu::cold]] void finish_write(const char *context, long put) {
+// Gives the text's length: all of it went out.
+[[gnu::noinline, gnu::cold]] long finish_write(const char *context, long put) {
   const rt::RecordText &record = record_text;
   const int error = rt::sys::write_rest(unit_under_way().fd, record.text(), record.length(), put);
   if (error != 0)
     fail_write(context, error);
+  return static_cast<long>(record.length());
 }
 
 // Writes out the text built so far; at the WRITE's end, the unit counts
@@ -107,34 +108,33 @@ void begin_transfer(const cilist *control, bool reading) {
   rt::Unit &unit = unit_under_way();
   rt::RecordText &record = record_text;
   const rt::sys::WriteGate gate;
-  // Read before the write, which the compiler takes to change them.
-  const auto length = static_cast<long long>(record.length());
+  // Read before the write, which the compiler takes to change it: on the
+  // common path the compiler knows it is 0.
   const long long flushed = transfer.flushed;
-  const long put = rt::sys::write_once(unit.fd, record.text(), record.length());
-  if (put != length) [[unlikely]]
-    finish_write(context, put);
+  long put = rt::sys::write_once(unit.fd, record.text(), record.length());
+  // The length read again rather than kept across the call in a register
+  // that the call must save; once all is out, what went out counts.
+  if (put != static_cast<long>(record.length())) [[unlikely]]
+    put = finish_write(context, put);
   if (ends_write) {
-    unit.bytes_written += flushed + length;
+    // The text stays until the next WRITE begins: see
+    // take_back_partial_records.
+    unit.bytes_written += flushed + put;
     ++unit.records_written;
   } else {
-    transfer.flushed = flushed + length;
+    transfer.flushed = flushed + put;
+    record.clear_text();
   }
-  // Counted before the text is cleared, in that order for the signal
-  // handlers' take_back_partial_records, which reads both: a record that
-  // went out whole is never cut back.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  record.clear_text();
 }
 
 // One function for each item type, with the reader's short path, the
 // tokeniser's and the conversion's inlined in it: each saves only the
-// registers that its type needs.
+// registers that its type needs. The item is read in place, as the
+// program's variable of that type that it is: the short path then stores
+// it once, and only the general path reads the value that a null keeps.
 template <typename Value, ListError (rt::ListReader::*read)(Value &)>
 void read_item(char *address) {
-  Value value;
-  std::memcpy(&value, address, sizeof value);
-  const ListError error = (transfer.reader.*read)(value);
-  std::memcpy(address, &value, sizeof value);
+  const ListError error = (transfer.reader.*read)(*reinterpret_cast<Value *>(address));
   if (error != ListError::None)
     fail_read(error, ReadStep::ListIn);
 }
@@ -174,8 +174,9 @@ void write_item(ftnint type, const char *address) {
 
 void rt::take_back_partial_records() {
   // A WRITE at its end whose text is all out keeps it: its file ends where
-  // the text does. Once the unit has counted it, the file ends at
-  // bytes_written, and nothing is cut either way.
+  // the text does. Once the unit has counted it, the text, which stays,
+  // ends past the file, which ends at bytes_written: nothing is cut either
+  // way.
   const rt::RecordText &record = record_text;
   const rt::ReportState state = rt::report_state();
   const rt::Unit *writing =

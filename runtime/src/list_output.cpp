@@ -80,15 +80,15 @@ bool RecordText::has_room() const {
 }
 
 void RecordText::add_item(std::size_t item_length) {
-  if (column_ > 0 && column_ + item_length > kLineLength) {
+  const std::size_t column = length_ - line_start_;
+  if (column > 0 && column + item_length > kLineLength) {
     // The item moves up past the line end that goes before it.
     char *item = text_ + length_;
     std::memmove(item + sys::kRecordEnd.size(), item, item_length);
     end_record();
-    column_ = 0;
+    line_start_ = length_;
   }
   length_ += item_length;
-  column_ += item_length;
 }
 
 void RecordText::end_record() {

@@ -25,10 +25,13 @@ public:
   static constexpr std::size_t kLineLength = 80;
   static constexpr std::size_t kCapacity = 4096;
 
-  void clear() { length_ = column_ = 0; }
+  void clear() { length_ = line_start_ = 0; }
   // After text() went out in the middle of a WRITE: the line it ends in
   // goes on, at the same column.
-  void clear_text() { length_ = 0; }
+  void clear_text() {
+    line_start_ -= length_;
+    length_ = 0;
+  }
   // Whether an item, a line end before it and the record's end still fit;
   // else write out text() and clear() first.
   bool has_room() const;
@@ -41,12 +44,11 @@ public:
   // runs: a call in it then leaves that state in registers.
   template <typename Format> void add_formatted(Format format) {
     const std::size_t length = length_;
-    const std::size_t column = column_;
+    const std::size_t column = length - line_start_;
     const std::size_t item_length = format(text_ + length);
     if (column > 0 && column + item_length > kLineLength) [[unlikely]]
       return add_item(item_length);
     length_ = length + item_length;
-    column_ = column + item_length;
   }
   void end_record();
   // Whether the text ends with a record's end: only after end_record(),
@@ -59,7 +61,11 @@ public:
 private:
   char text_[kCapacity];
   std::size_t length_ = 0;
-  std::size_t column_ = 0;
+  // Where the line under way starts in text_, so that an item stores the
+  // length alone. Once the text went out in the middle of a line, the
+  // line starts before text_: the offset then wraps, as size_t does, and
+  // the column, length_ - line_start_, wraps back.
+  std::size_t line_start_ = 0;
 };
 
 } // namespace rt

@@ -33,8 +33,10 @@ struct alignas(128) Unit {
   // The file's length as the WRITEs that ended left it: whole records. A
   // WRITE under way counts its bytes apart until its end.
   long long bytes_written = 0;
-  long long records_written = 0; // whole records
+  // Apart, so that the compiler does not add the WRITE's two counts as one
+  // vector, which takes more instructions.
   long long reads = 0;           // READs begun on it
+  long long records_written = 0; // whole records
 };
 static_assert(sizeof(Unit) == 128, "a unit that outgrows 128 bytes doubles the table and its index");
 

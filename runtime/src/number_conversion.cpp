@@ -82,30 +82,31 @@ static_assert(-kFastScale == Double::min_exponent_fast_path());
 
 // For each scale of that path, digits * 10^scale as digits * 10^up /
 // 10^down, one of up and down 0: the multiplier 10^up; how many digits at
-// most give a product with it that double holds exactly (none once 10^up
-// is beyond 2^53); and the divisor 10^down, with either sign.
-struct Step {
-  std::uint64_t multiplier;
-  std::uint64_t most_digits;
-  double divisor[2]; // for a positive number, a negative one
+// most give a product with it that double holds exactly (none but zero
+// once 10^up is beyond 2^53); and the divisor 10^down, with either sign.
+// Each an array of its own, so that a scale indexes each of them with no
+// arithmetic on the index.
+struct Steps {
+  static constexpr int kCount = 2 * kFastScale + 1;
+  std::uint64_t most_digits[kCount];
+  std::uint64_t multiplier[kCount];
+  double divisor[kCount][2]; // for a positive number, a negative one
 };
-constexpr auto kSteps = [] {
-  struct Table {
-    Step step[2 * kFastScale + 1];
-  } table{};
+constexpr Steps kSteps = [] {
+  Steps steps{};
   for (int scale = -kFastScale; scale <= kFastScale; ++scale) {
-    Step &step = table.step[scale + kFastScale];
+    const int index = scale + kFastScale;
     std::uint64_t multiplier = 1;
     for (int up = 0; up < scale && multiplier <= Double::max_mantissa_fast_path(); ++up)
       multiplier *= 10;
     const bool fits = multiplier <= Double::max_mantissa_fast_path();
-    step.multiplier = fits ? multiplier : 0;
-    step.most_digits = fits ? Double::max_mantissa_fast_path() / multiplier : 0;
+    steps.multiplier[index] = fits ? multiplier : 0;
+    steps.most_digits[index] = fits ? Double::max_mantissa_fast_path() / multiplier : 0;
     const double divisor = Double::exact_power_of_ten(scale < 0 ? -scale : 0);
-    step.divisor[0] = divisor;
-    step.divisor[1] = -divisor;
+    steps.divisor[index][0] = divisor;
+    steps.divisor[index][1] = -divisor;
   }
-  return table;
+  return steps;
 }();
 } // namespace
 
@@ -115,15 +116,12 @@ double to_double(bool negative, std::uint64_t digits, std::int64_t scale) {
   // doubles, the one division is correctly rounded. No branch on the sign
   // or on the scale's, both as good as random in input; this path is
   // small, so that the reader takes it inline.
-  if (scale >= -kFastScale && scale <= kFastScale) [[likely]] {
-    const Step &step = kSteps.step[scale + kFastScale];
-    // Zero, which wraps round, takes the other path for its sign.
-    if (digits - 1 < step.most_digits) [[likely]] {
-      // The sign goes on the divisor: rounding to nearest is the same on
-      // either side of zero, and the result is never zero.
-      return static_cast<double>(static_cast<std::int64_t>(digits * step.multiplier)) /
-             step.divisor[negative ? 1 : 0];
-    }
+  const std::uint64_t index = static_cast<std::uint64_t>(scale) + kFastScale;
+  if (index < Steps::kCount && digits <= kSteps.most_digits[index]) [[likely]] {
+    // The sign goes on the divisor: rounding to nearest is the same on
+    // either side of zero, and zero divided by it takes the sign too.
+    return static_cast<double>(static_cast<std::int64_t>(digits * kSteps.multiplier[index])) /
+           kSteps.divisor[index][negative ? 1 : 0];
   }
   return to_double_beyond_fast_path(negative, digits, scale);
 }

@@ -203,13 +203,11 @@ template <typename Cursor> [[gnu::always_inline]] inline bool take_sign(Cursor &
 // of the READ. False where the short path declines.
 template <typename Cursor> [[gnu::always_inline]] inline bool take_separator(Cursor &cursor) {
   int c = cursor.peek();
-  // Tested before the loop, so that a separator of one blank does not
-  // enter it through its alignment.
+  // The first blank before the loop: a separator of one blank, the common
+  // one, then meets two tests that each go one way.
   if (blanks(c)) {
-    do {
-      cursor.advance();
-      c = cursor.peek();
-    } while (blanks(c));
+    cursor.advance();
+    c = take_blanks(cursor);
   }
   // One test for both, after blanks or none: most separators end at the
   // next item's first byte.

@@ -6,7 +6,6 @@ ListError ListReader::begin(InputStream &input) {
   input_ = &input;
   next_ = Next::Plain;
   items_ = 0;
-  copies_left_ = 0;
   return input.ended() ? ListError::EndOfFile : ListError::None;
 }
 
@@ -14,7 +13,7 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
   has_value = false;
   if (next_ == Next::Stopped) [[unlikely]]
     return ListError::None;
-  if (copies_left_ == 0) {
+  if (next_ == Next::Plain) {
     // The item that reads a value decides whether its form is allowed;
     // copies of it go to later items of any type.
     ListError error =

@@ -82,7 +82,7 @@ public:
 
 private:
   // Whether the next item may take the short path: no slash has ended the
-  // READ, and no value has copies left. One byte, which the general path
+  // READ, and no value has copies left. One word, which the general path
   // keeps, so that the short path tests it alone.
   bool takes_plain() const { return next_ == Next::Plain; }
   // The general path, which takes any item. Values in and out rather than
@@ -103,11 +103,12 @@ private:
   SpannedRead spanned_;
   long long ended_by_a_later_slash_ = 0; // READs so far, until one spans lines
   // What the next item takes: the short path or the general one, a copy
-  // of the last value, or nothing once a slash ended the READ.
-  enum class Next : unsigned char { Plain, Copy, Stopped };
+  // of the last value, or nothing once a slash ended the READ. As wide as
+  // the count beside it, so that begin() clears both in one store.
+  enum class Next : std::uint32_t { Plain, Copy, Stopped };
   Next next_ = Next::Plain;
   std::uint32_t items_ = 0;
-  std::uint32_t copies_left_ = 0;
+  std::uint32_t copies_left_ = 0; // while next_ is Copy
   // The last value or null read, converted for each item it goes to.
   ListItem item_;
 };

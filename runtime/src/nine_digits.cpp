@@ -187,6 +187,10 @@ struct Binade {
 };
 
 constexpr int kBinadeCount = kMostLog2 - kLeastLog2 + 1;
+// The tables take a binade by log2 + 127 modulo their length: a normal
+// float's biased exponent, as its bits hold it, from 1 to 254, and the
+// subnormals' binades below those, wrapped around to the end.
+constexpr int binade_index(int log2) { return (log2 + 127 + kBinadeCount) % kBinadeCount; }
 // By binade, and by step, 2 * binade + next, for a float's decimal
 // exponent, exponent + next: in one table, which one base address reaches.
 struct Tables {
@@ -207,7 +211,7 @@ struct Tables {
 constexpr Tables kTables = [] {
   Tables tables{};
   for (int log2 = kLeastLog2; log2 <= kMostLog2; ++log2) {
-    const int index = log2 - kLeastLog2;
+    const int index = binade_index(log2);
     Binade &binade = tables.binade[index];
     // 78913 / 2^18 is log10(2) closely enough for every binade: checked
     // below.
@@ -242,7 +246,7 @@ constexpr Tables kTables = [] {
 // float that rounds up into the next power of ten has its nine digits there.
 constexpr bool binades_hold() {
   for (int log2 = kLeastLog2; log2 <= kMostLog2; ++log2) {
-    const int index = log2 - kLeastLog2;
+    const int index = binade_index(log2);
     const Binade &binade = kTables.binade[index];
     const Scaled at = scaled_power_of_ten(binade.exponent, 23 - log2);
     if (at.too_wide || at.value + (at.exact ? 0 : 1) > (1u << 23) ||
@@ -286,18 +290,18 @@ std::uint64_t eight_digits(std::uint32_t value) {
 // A positive finite float as its binade takes it.
 struct Unpacked {
   std::uint32_t significand;
-  std::uint32_t binade; // log2 - kLeastLog2
+  std::uint32_t binade; // binade_index(log2)
 };
 // Of a normal float, the sign bit ignored: its biased exponent from 1 to
 // 254.
 Unpacked unpack_normal(std::uint32_t bits) {
-  return {bits << kSignificandShift | kLeastSignificand, (bits << 1 >> 24) + (-127 - kLeastLog2)};
+  return {bits << kSignificandShift | kLeastSignificand, bits << 1 >> 24};
 }
 Unpacked unpack(std::uint32_t magnitude) {
   if (magnitude >> 23 == 0) [[unlikely]] {
     // Its log2 is width - 150.
     const int width = std::bit_width(magnitude);
-    return {magnitude << (32 - width), static_cast<std::uint32_t>(width - 150 - kLeastLog2)};
+    return {magnitude << (32 - width), static_cast<std::uint32_t>(binade_index(width - 150))};
   }
   return unpack_normal(magnitude);
 }

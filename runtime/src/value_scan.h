@@ -182,6 +182,14 @@ inline constexpr const ByteSet &signs = byte_sets.signs;
 inline constexpr const ByteSet &comma_or_nul = byte_sets.comma_or_nul;
 inline constexpr const ByteSet &exponent_letters = byte_sets.exponent_letters;
 
+// { blank }: the byte after them.
+template <typename Cursor> [[gnu::always_inline]] inline int take_blanks(Cursor &cursor) {
+  int c;
+  while (blanks(c = cursor.peek()))
+    cursor.advance();
+  return c;
+}
+
 // sign = "+" | "-". Whether it was a minus.
 template <typename Cursor> [[gnu::always_inline]] inline bool take_sign(Cursor &cursor) {
   // Stepped over without a branch: signs in input are as good as random.
@@ -195,13 +203,11 @@ template <typename Cursor> [[gnu::always_inline]] inline bool take_sign(Cursor &
 // of the READ. False where the short path declines.
 template <typename Cursor> [[gnu::always_inline]] inline bool take_separator(Cursor &cursor) {
   int c = cursor.peek();
-  // Tested before the loop, so that a separator of one blank does not
-  // enter it through its alignment.
+  // The first blank before the loop: a separator of one blank, the common
+  // one, then meets two tests that each go one way.
   if (blanks(c)) {
-    do {
-      cursor.advance();
-      c = cursor.peek();
-    } while (blanks(c));
+    cursor.advance();
+    c = take_blanks(cursor);
   }
   // One test for both, after blanks or none: most separators end at the
   // next item's first byte.
@@ -283,8 +289,16 @@ template <typename Cursor>
       }
       continue;
     }
-    if (digits == 0) [[unlikely]]
+    if (digits == 0) [[unlikely]] {
+      // The short path takes an item's blanks here, where no number
+      // begins, having taken nothing else: most values begin where the
+      // separator before them left the cursor.
+      if (!Cursor::kTakesAll && blanks(first)) {
+        take_blanks(cursor);
+        continue;
+      }
       return fail(cursor, c, ListError::InvalidNumber);
+    }
 
     // exponent = ( letter [ sign ] | sign ) digits
     if (exponent_letters(c)) {
@@ -322,14 +336,12 @@ template <typename Cursor>
 
 // item = { blank | record end } ( value | "," | "/" ): a null value or a
 // slash alone is an item too. The short path takes values alone, from the
-// record it is in.
+// record it is in, and their blanks where it finds no number (scan_number).
 template <typename Cursor>
 [[gnu::always_inline]] inline ListError scan_item(Cursor &cursor, ListItem &item, ItemType type) {
   using namespace list_bytes;
-  int c;
-  while (blanks(c = cursor.peek()))
-    cursor.advance();
   if constexpr (Cursor::kTakesAll) {
+    int c = take_blanks(cursor);
     if (c == '\n') [[unlikely]] {
       while (is_blank(c = cursor.peek()) || c == '\n')
         cursor.advance();

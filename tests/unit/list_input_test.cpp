@@ -329,7 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortPathCase{"1.5-3 2\n", kReal, true},
                     ShortPathCase{"1e12345 1\n", kReal, true},
                     ShortPathCase{"1e99999999 1\n", kReal, true},
-                    ShortPathCase{"1/\n", kReal, true}, ShortPathCase{"7/\n", kInteger, true}));
+                    ShortPathCase{"1/\n", kReal, true}, ShortPathCase{"7/\n", kInteger, true},
+                    // Blanks before a signed value or a leading point.
+                    ShortPathCase{"  -2.5 3\n", kReal, true},
+                    ShortPathCase{" \t-7\n", kInteger, true}, ShortPathCase{"  .5\n", kReal, true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Declined, ShortPathTest,
@@ -340,13 +343,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Forms that the general path alone takes.
         ShortPathCase{"2*5\n", kReal, false}, ShortPathCase{"2+3\n", kInteger, false},
         ShortPathCase{"/\n", kReal, false},
-        ShortPathCase{",\n", kReal, false}, ShortPathCase{"\n5 1\n", kReal, false},
+        ShortPathCase{",\n", kReal, false}, ShortPathCase{"  ,5\n", kReal, false},
+        ShortPathCase{"\n5 1\n", kReal, false},
         ShortPathCase{"12345678901234567890 1\n", kReal, false},
         ShortPathCase{"1234567890\n", kInteger, false},
         ShortPathCase{"2147483648\n", kInteger, false},
         // Failures, which the general path reports.
         ShortPathCase{"1x 1\n", kReal, false}, ShortPathCase{". 1\n", kReal, false},
-        ShortPathCase{"- 5\n", kReal, false}, ShortPathCase{"1.2.3 4\n", kReal, false},
+        ShortPathCase{"- 5\n", kReal, false}, ShortPathCase{" - 5\n", kReal, false},
+        ShortPathCase{"1.2.3 4\n", kReal, false},
         ShortPathCase{"1e 2\n", kReal, false}, ShortPathCase{"1e+\n", kReal, false},
         ShortPathCase{"1e100000000 1\n", kReal, false}, ShortPathCase{"1e5x 1\n", kReal, false},
         ShortPathCase{std::string("1\0 2\n", 5), kReal, false},

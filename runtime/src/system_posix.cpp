@@ -234,20 +234,29 @@ void end_as_by_default(int number) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+// Set, and put back where it was not the default: one call for most, where
+// a look first would take two. Every signal is blocked meanwhile (below), so
+// that none meets the handler it is about to lose.
 void catch_if_default(int number) {
-  struct sigaction current;
-  if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-    set_action(number, end_as_by_default);
+  struct sigaction previous;
+  if (set_action(number, end_as_by_default, &previous) && previous.sa_handler != SIG_DFL)
+    ::sigaction(number, &previous, nullptr);
 }
 } // namespace
 
 void catch_default_ending_signals(void (*before_end)()) {
   before_default_end = before_end;
+  sigset_t every, starting_mask;
+  sigfillset(&every);
+  ::sigprocmask(SIG_BLOCK, &every, &starting_mask);
   for (int number : kDefaultEndingSignals)
     catch_if_default(number);
   // Real-time signals end the process by default too.
   for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
     catch_if_default(number);
+  // What came meanwhile goes to the action each signal keeps; one left
+  // ignored is dropped.
+  ::sigprocmask(SIG_SETMASK, &starting_mask, nullptr);
 }
 
 void fail_writes_past_size_limit() { set_action(SIGXFSZ, SIG_IGN); }

@@ -110,6 +110,24 @@ words::InputCause comma_in_quotes(std::string_view quoted) {
     return InputCause::QuotedDecimalComma; // 2,5 or 1.500,000
   return commas > 1 ? InputCause::QuotedThousands : InputCause::QuotedCommaBeforeThreeDigits;
 }
+
+// A line's first cell in quotes before a number that is not, as R writes a
+// row's name: from opens the first cell.
+bool opens_a_named_row(std::string_view line, std::size_t from) {
+  for (std::size_t i = 0; i < from; ++i)
+    if (line[i] != ' ')
+      return false;
+  const std::size_t close = line.find('"', from + 1);
+  if (close == std::string_view::npos)
+    return false;
+  std::size_t i = close + 1;
+  if (i == line.size() || !ends_a_cell(line[i]))
+    return false;
+  while (i < line.size() && ends_a_cell(line[i]))
+    ++i;
+  return i < line.size() && kind_of(part(line, i, line.size())) == Cell::Other &&
+         line[i] != '"';
+}
 } // namespace
 
 void add_cause(ReportText &report, words::InputCause cause) {
@@ -155,8 +173,13 @@ void add_value_causes(ReportText &report, const FailedValue &failed) {
   if (holds(";"))
     add_cause(report, InputCause::Semicolon);
   // A header's quotes are its names'.
-  if (begins_with(bytes, "\"") && header == Header::None)
-    add_cause(report, comma_in_quotes(part(failed.line, failed.value_in_line, failed.line.size())));
+  if (begins_with(bytes, "\"") && header == Header::None) {
+    InputCause quoted = comma_in_quotes(part(failed.line, failed.value_in_line, failed.line.size()));
+    if (quoted == InputCause::Quotes && failed.line_from_start &&
+        opens_a_named_row(failed.line, failed.value_in_line))
+      quoted = InputCause::QuotedRowName;
+    add_cause(report, quoted);
+  }
   if (holds("\xC2\xA0"))
     add_cause(report, InputCause::NoBreakSpace);
   if (lone_a0)

@@ -80,6 +80,11 @@ constexpr CauseWords kCauses[] = {
      "for 1500) or a decimal comma (1,500 for 1.5), which a spreadsheet puts in quotes where "
      "commas separate the cells",
      kPointAndNoGroups},
+    /* QuotedRowName */
+    {"the line's first cell is in quotes and the numbers after it are not, as R writes the "
+     "row names before the cells of each row",
+     "save the file without row names (R: row.names = FALSE; pandas: index=False), so that "
+     "each line begins with its first number"},
     /* Quotes */
     {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
      "format the cells as numbers, or save the file without quotes"},

@@ -102,6 +102,7 @@ enum class InputCause {
   QuotedDecimalComma,
   QuotedThousands,
   QuotedCommaBeforeThreeDigits,
+  QuotedRowName,
   Quotes,
   NoBreakSpace,
   NoBreakSpaceByte,

@@ -14,6 +14,8 @@ namespace {
 UnitTable unit_table;
 CrashHandler crash_handler = nullptr;
 bool fatal_in_progress = false;
+// Static: a run under a small stack limit gets its report, not a crash.
+constinit ReportText report_text;
 
 [[noreturn]] void abort_quietly() {
   // abort() raises SIGABRT, whose handler would add a trap report. The
@@ -84,7 +86,8 @@ namespace {
   fatal_in_progress = true;
 
   const ReportState &state = report_state();
-  ReportText report;
+  ReportText &report = report_text;
+  report.clear();
   report.add(context);
   report.add(": ");
   report.add(reason);

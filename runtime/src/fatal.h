@@ -31,7 +31,8 @@ struct UnitTable {
 };
 void set_unit_table(UnitTable table);
 
-// A fixed buffer, so that the fatal path allocates nothing. A file's name
+// A fixed buffer, so that the fatal path allocates nothing; the report's
+// own is static, off a stack that may be small. A file's name
 // or path, the one part of a report without a bound, goes in through
 // add_name, which shortens it; the rest is bounded, and fits. Should a
 // report still not fit, it ends in "..." and a line end where it stops.
@@ -44,6 +45,10 @@ public:
   // One longer than kNameShown bytes keeps its start and its end, where a
   // path has the file's own name, with "..." for the middle.
   void add_name(const char *name);
+  void clear() {
+    length_ = 0;
+    full_ = false;
+  }
   const char *text() const { return text_; }
   std::size_t length() const { return length_; }
 
@@ -53,7 +58,7 @@ private:
   static constexpr char kCut[] = "...\n";
   // Room for the longest report: two names at their longest and the
   // bounded rest.
-  char text_[8192];
+  char text_[8192] = {};
   std::size_t length_ = 0;
   bool full_ = false;
 };

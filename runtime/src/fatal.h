@@ -84,6 +84,12 @@ struct ReportDetail {
 [[noreturn]] void fatal(const char *context, const char *reason);
 [[noreturn]] void fatal_system(const char *context, int error);
 
+// For a signal's handler: a signal that comes while a report is being made
+// or written, which may wait for ever on a full pipe, ends the run at once,
+// with the files closed and the report's abnormal end, however much of the
+// report went out. Nothing otherwise. Async-signal-safe.
+void end_any_report_under_way();
+
 // Runs, after the report and the closing, in place of abort; it must not
 // return (a test may longjmp out of it; the run-time is built without
 // exceptions, so nothing may be thrown through it). Null restores abort.

@@ -61,6 +61,10 @@ bool file_version(int fd, FileVersion &version);
 // Safe in a signal handler: no stdio, no allocation.
 void write_error_text(const char *text, std::size_t length);
 void write_error_text(const char *text);
+// A signal handler's line: written only where standard error takes it
+// without waiting, so that a full pipe nobody reads cannot hold back the
+// end of the run; else lost. Async-signal-safe.
+void write_error_text_if_room(const char *text);
 
 // path joined to the current directory unless it is absolute, NUL-ended
 // in buffer; false when the directory is unknown or buffer too small.

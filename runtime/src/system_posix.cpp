@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,14 @@ int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) 
   if (ignored)
     ::sigaction(SIGPIPE, &previous, nullptr);
   return error;
+}
+
+void write_error_text_if_room(const char *text) {
+  // A pipe or a terminal that polls writable takes a line this short whole;
+  // poll is async-signal-safe.
+  pollfd error = {kStandardError, POLLOUT, 0};
+  if (::poll(&error, 1, 0) == 1 && (error.revents & POLLOUT) != 0)
+    write_error_text(text);
 }
 
 int truncate_to(int fd, long long length) {

@@ -150,6 +150,10 @@ TEST_P(SignalAtAShortWriteTest, LeavesTheWholeRecords) {
   if (programs().platform == Platform::Qemu && c.signal == SIGRTMIN)
     GTEST_SKIP() << "qemu-user keeps the lowest real-time signals for itself: the program never "
                     "sees the one sent";
+#ifdef PROGRAMS_SANITIZED
+  if (c.signal == SIGSEGV)
+    GTEST_SKIP() << "the sanitizers' run-time handles SIGSEGV, and reports it";
+#endif
   ScratchDir dir;
   dir.write(kInput, kFourPairs);
   const std::string kept = records("  8.\n  16.\n");
@@ -194,7 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                     StrikeCase{"the lowest real-time signal at the short write", SIGRTMIN,
                                Strike::AtTheShortWrite},
                     StrikeCase{"the highest real-time signal at the short write", SIGRTMAX,
-                               Strike::AtTheShortWrite}));
+                               Strike::AtTheShortWrite},
+                    // The signals of a fault, sent by kill: no fault of the
+                    // program's own.
+                    StrikeCase{"SIGSEGV sent at the short write", SIGSEGV, Strike::AtTheShortWrite},
+                    StrikeCase{"SIGSYS sent at the next write", SIGSYS, Strike::AtTheNextWrite}));
 
 // A signal that comes while another's handler runs is held back, so that
 // the first decides the exit status and the report. Traced: the first is

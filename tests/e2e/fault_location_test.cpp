@@ -161,6 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "PotenciasEntrada.txt:2:1: read 2, item 1: \"1.5E\" has an exponent part "
                      "without digits or beyond 99999999\n" +
                          shown(2, "1.5E/", 0)},
+        // Shown as 88 columns of blanks: the value and the caret stay.
+        LocationCase{"a value after 80 and more columns of tabs",
+                     "1\n2" + std::string(11, '\t') + "x\n",
+                     "PotenciasEntrada.txt:2:89: read 2, item 2: \"x\" is not a number\n" +
+                         shown(2, "2" + std::string(87, ' ') + "x", 88)},
+        // 2^64 + 1: as 64 bits it would wrap to 1.
+        LocationCase{"an exponent that wraps 64 bits", "1\n1e18446744073709551617 2\n",
+                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"1e18446744073709551617\" has an "
+                     "exponent part without digits or beyond 99999999\n" +
+                         shown(2, "1e18446744073709551617 2", 0)},
         // The failure is found once the blanks after the value are taken.
         LocationCase{"an exponent beyond 32 bits before blanks past a refill",
                      "1\n2 2147483648" + std::string(kBuffer + 10, ' ') + "\n",
@@ -187,6 +197,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "began at the end, after line 5\n" +
                          spanned_read_note(3, 4, 5, 1) + shown(5, "6 1", 0) +
                          help_for_a_missing_value(4)},
+        // An empty line holds no READ's values: read 2 began on line 3.
+        LocationCase{"an empty line before the READ that spans lines", "3\n\n2\n3\n4 5\n",
+                     "PotenciasEntrada.txt:5: read 4 met the end of the input after 0 items; it "
+                     "began at the end, after line 5\n" +
+                         spanned_read_note(2, 3, 4, 1) + shown(4, "3", 0) +
+                         help_for_a_missing_value(3)},
+        // The comma and the CR LF after it are the record's: read 3 began
+        // at the end.
+        LocationCase{"a comma before CR LF at the input's end", "2\r\n2 3,\r\n",
+                     "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
+                     "began at the end, after line 2\n" +
+                         kNoReadSpannedLines},
         LocationCase{"a READ that began on an earlier line", "2\n2 3\n4\n\n",
                      "PotenciasEntrada.txt:4: read 3 met the end of the input after 1 item; it "
                      "began on line 3\n"},

@@ -98,13 +98,10 @@ bool advance(const InputStream &input, Place &place, Offset to) {
   return true;
 }
 
-// Bytes outside printable ASCII as \xHH, so that a byte order mark or a
-// no-break space shows; a backslash and a quote too, so that none of the
-// text can pass for an escape or end the quotes. A tab, with tab_column,
+// Bytes as a value's are shown (Quoted::Value). A tab, with tab_column,
 // as blanks to the next tab stop, so that a caret below lines up.
 template <typename Text>
 void add_shown(Text &out, const char *bytes, std::size_t length, Column *tab_column = nullptr) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < length; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c == '\t' && tab_column != nullptr) {
@@ -115,12 +112,7 @@ void add_shown(Text &out, const char *bytes, std::size_t length, Column *tab_col
     }
     if (tab_column != nullptr)
       ++tab_column->value;
-    if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"') {
-      out.add_char(static_cast<char>(c));
-    } else {
-      const char escape[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
-      out.add(escape, sizeof escape);
-    }
+    add_shown_byte(out, c, Quoted::Value);
   }
 }
 

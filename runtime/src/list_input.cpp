@@ -1,8 +1,15 @@
 #include "list_input.h"
 
+#include <cstddef>
+
 namespace rt {
 
 ListError ListReader::begin(InputStream &input) {
+  // The two stores below are one (docs/performance.md, the shapes kept
+  // for speed).
+  static_assert(sizeof next_ == sizeof items_ &&
+                    offsetof(ListReader, items_) == offsetof(ListReader, next_) + sizeof next_,
+                "the next item's state and the count side by side, as wide");
   input_ = &input;
   next_ = Next::Plain;
   items_ = 0;

@@ -41,6 +41,8 @@ struct alignas(128) Unit {
   long long records_written = 0; // whole records
 };
 static_assert(sizeof(Unit) == 128, "a unit that outgrows 128 bytes doubles the table and its index");
+static_assert(offsetof(Unit, records_written) != offsetof(Unit, bytes_written) + sizeof(long long),
+              "a WRITE's two counts apart");
 
 // In one access, where a 32-bit target would store the two halves apart: a
 // signal between them would make the take-back cut the file at a length

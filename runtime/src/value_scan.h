@@ -331,6 +331,12 @@ template <typename Cursor>
                              : static_cast<std::int64_t>(exponent);
     break;
   }
+  if constexpr (Cursor::kTakesAll) {
+    // A read that failed cut the value off: the bytes that were to come
+    // may have gone on with it, so it is not taken.
+    if (cursor.peek() == kEnd && cursor.failure_at_end() == ListError::ReadFailed)
+      return ListError::ReadFailed;
+  }
   return take_separator(cursor) ? ListError::None : kDeclined;
 }
 

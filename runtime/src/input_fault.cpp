@@ -124,6 +124,11 @@ void add_line_and_column(ReportText &report, const Place &place) {
   report.add(place.column.value + 1);
 }
 
+void add_severity(ReportText &report, const InputFault &fault) {
+  if (fault.severity != nullptr)
+    report.add(fault.severity);
+}
+
 void add_read_and_item(ReportText &report, const InputFault &fault) {
   report.add(words::kRead);
   report.add(fault.read_number);
@@ -326,6 +331,7 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   if (placed)
     add_line_and_column(report, at_value);
   report.add(": ");
+  add_severity(report, fault);
   add_read_and_item(report, fault);
   ValueText text;
   const bool read = read_value(input, value, text);
@@ -362,6 +368,7 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
     report.add(last_line);
   }
   report.add(": ");
+  add_severity(report, fault);
   report.add(words::kRead);
   report.add(fault.read_number);
   report.add(fault.error == ListError::EndOfFile ? words::kMetTheEnd : words::kReadNoFurther);
@@ -404,9 +411,47 @@ void add_fault_lines(ReportText &report, const void *subject) {
     add_end_fault(report, fault);
   else
     add_value_fault(report, fault);
+  // The checker finds what went wrong before the fault too, silently; it
+  // cannot read what the system fails to.
+  if (fault.severity == nullptr && fault.error != ListError::ReadFailed) {
+    report.add(words::kHelp);
+    report.add(words::kRunTheChecker);
+  }
 }
 } // namespace
 
 ReportDetail input_fault_detail(const InputFault &fault) { return {add_fault_lines, &fault}; }
+
+long long add_located(ReportText &report, const InputStream &input, const char *file_name,
+                      long long offset, std::string_view message) {
+  Place at;
+  CaretLine shown;
+  const bool placed = offset >= 0 && locate(input, Offset{offset}, at, shown);
+  report.add_name(file_name);
+  if (placed)
+    add_line_and_column(report, at);
+  report.add(": ");
+  report.add(message.data(), message.size());
+  report.add("\n");
+  if (!placed)
+    return 0;
+  add_caret_line(report, shown);
+  return at.line;
+}
+
+void add_shown(ReportText &report, std::string_view bytes) {
+  add_shown(report, bytes.data(), bytes.size());
+}
+
+long long LineFinder::line_of(long long offset) {
+  Place place;
+  place.offset = Offset{offset_};
+  place.line = line_;
+  if (offset < offset_ || !advance(input_, place, Offset{offset}))
+    return 0;
+  offset_ = place.offset.bytes;
+  line_ = place.line;
+  return line_;
+}
 
 } // namespace rt

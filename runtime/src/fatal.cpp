@@ -42,24 +42,38 @@ void ReportText::add(const char *part, std::size_t part_length) {
 
 namespace {
 bool continues_a_character(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+std::size_t name_width(char c) { return shown_width(static_cast<unsigned char>(c), Quoted::Name); }
 } // namespace
 
 void ReportText::add_name(const char *name) {
   const std::size_t length = std::strlen(name);
-  if (length <= kNameShown) {
-    add(name, length);
-    return;
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < length && width <= kNameShown; ++i)
+    width += name_width(name[i]);
+  std::size_t head = length;
+  std::size_t tail = 0;
+  if (width > kNameShown) {
+    // As many bytes at either side as fit, shown, beside the "...";
+    // neither side of the cut splits a UTF-8 character.
+    constexpr std::size_t kHeadRoom = (kNameShown - 3) / 2;
+    constexpr std::size_t kTailRoom = kNameShown - 3 - kHeadRoom;
+    head = 0;
+    for (width = 0; width + name_width(name[head]) <= kHeadRoom; ++head)
+      width += name_width(name[head]);
+    while (head > 0 && continues_a_character(name[head]))
+      --head;
+    for (width = 0; width + name_width(name[length - 1 - tail]) <= kTailRoom; ++tail)
+      width += name_width(name[length - 1 - tail]);
+    while (tail > 0 && continues_a_character(name[length - tail]))
+      --tail;
   }
-  // Neither side of the cut splits a UTF-8 character.
-  std::size_t head = (kNameShown - 3) / 2;
-  while (head > 0 && continues_a_character(name[head]))
-    --head;
-  std::size_t tail = kNameShown - 3 - (kNameShown - 3) / 2;
-  while (tail > 0 && continues_a_character(name[length - tail]))
-    --tail;
-  add(name, head);
+  for (std::size_t i = 0; i < head; ++i)
+    add_shown_byte(*this, static_cast<unsigned char>(name[i]), Quoted::Name);
+  if (tail == 0 && head == length)
+    return;
   add("...");
-  add(name + length - tail, tail);
+  for (std::size_t i = length - tail; i < length; ++i)
+    add_shown_byte(*this, static_cast<unsigned char>(name[i]), Quoted::Name);
 }
 
 void ReportText::add(const char *part) { add(part, std::strlen(part)); }

@@ -25,6 +25,7 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
     // copies of it go to later items of any type.
     ListError error =
         ListTokenizer(*input_).next(item_, for_integer ? ItemType::Integer : ItemType::Real);
+    ++general_items_;
     if (item_.after_line_end >= 0 && items_ > 1 && spanned_.input == nullptr) [[unlikely]]
       note_spanned_lines(error);
     if (error != ListError::None) [[unlikely]]

@@ -36,7 +36,7 @@ bool ends_a_cell(char c) { return c == ',' || c == ';' || c == '\t' || c == ' ';
 enum class Header { None, Plain, OverIndex };
 // Words where numbers are due and nothing else, with an empty first cell
 // where a column of row numbers has no name.
-Header header_shape(std::string_view line, bool from_start) {
+Header header_shape(std::string_view line) {
   int words = 0;
   bool other = false;
   bool first_empty = false;
@@ -61,7 +61,7 @@ Header header_shape(std::string_view line, bool from_start) {
   }
   if (words == 0 || other)
     return Header::None;
-  return from_start && first_empty ? Header::OverIndex : Header::Plain;
+  return first_empty ? Header::OverIndex : Header::Plain;
 }
 
 // A number in the quotes that open quoted, as a spreadsheet quotes one
@@ -156,9 +156,11 @@ void add_value_causes(ReportText &report, const FailedValue &failed) {
   const bool line_at_input_start = failed.line_from_start && failed.offset == static_cast<long long>(failed.value_in_line);
   if (line_at_input_start && begins_with(line, kUtf8Mark))
     line = part(line, kUtf8Mark.size(), line.size());
-  // Only a whole line shows whether it holds words alone.
-  const Header header =
-      failed.line_from_start ? header_shape(line, failed.line_from_start) : Header::None;
+  // Only a whole line shows whether it holds words alone, and a header row
+  // heads the input or follows a count written before it.
+  const bool may_head = failed.line_from_start && failed.lines_before >= 0 &&
+                        failed.lines_before <= 1;
+  const Header header = may_head ? header_shape(line) : Header::None;
   if (header != Header::None)
     add_cause(report, header == Header::OverIndex ? InputCause::HeaderRowOverIndex
                                                   : InputCause::HeaderRow);

@@ -25,6 +25,9 @@ struct FailedValue {
   std::size_t value_in_line = 0; // where value begins in line
   bool line_from_start = false;  // line holds its line's first byte
   long long offset = 0;          // of the value in the input
+  // Lines before the value's own that hold more than blanks; -1 where not
+  // known.
+  long long lines_before = -1;
 };
 
 // The causes that a failed value and its line show, in the order of

@@ -98,16 +98,11 @@ bool advance(const InputStream &input, Place &place, Offset to) {
   return true;
 }
 
-// How input shows in a report: a byte outside printable ASCII as \xHH, so
-// that a byte order mark or a no-break space shows, and a backslash as \\,
-// so that a backslash always begins an escape; in a value's quotes a quote
-// as \", elsewhere as it is. A tab, with tab_column, as blanks to the next
-// tab stop, so that a caret below lines up.
-enum class Shown { InQuotes, Bare };
+// Bytes shown as add_shown_byte shows them. A tab, with tab_column, as
+// blanks to the next tab stop, so that a caret below lines up.
 template <typename Text>
-void add_shown(Text &out, const char *bytes, std::size_t length, Shown where,
+void add_shown(Text &out, const char *bytes, std::size_t length, Quoted as,
                Column *tab_column = nullptr) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < length; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c == '\t' && tab_column != nullptr) {
@@ -118,15 +113,7 @@ void add_shown(Text &out, const char *bytes, std::size_t length, Shown where,
     }
     if (tab_column != nullptr)
       ++tab_column->value;
-    if (c == '\\' || (c == '"' && where == Shown::InQuotes)) {
-      const char escape[] = {'\\', static_cast<char>(c)};
-      out.add(escape, sizeof escape);
-    } else if (c >= 0x20 && c < 0x7f) {
-      out.add_char(static_cast<char>(c));
-    } else {
-      const char escape[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
-      out.add(escape, sizeof escape);
-    }
+    add_shown_byte(out, c, as);
   }
 }
 
@@ -136,6 +123,11 @@ void add_line_and_column(ReportText &report, const Place &place) {
   report.add(place.line);
   report.add(":");
   report.add(place.column.value + 1);
+}
+
+void add_severity(ReportText &report, const InputFault &fault) {
+  if (fault.severity != nullptr)
+    report.add(fault.severity);
 }
 
 void add_read_and_item(ReportText &report, const InputFault &fault) {
@@ -201,9 +193,9 @@ bool read_caret_line(const InputStream &input, const Place &first, Offset caret,
   shown.line = first.line;
   shown.cut_before = first.offset > first.line_start;
   Column column = first.column;
-  add_shown(shown.text, bytes, before, Shown::Bare, &column);
+  add_shown(shown.text, bytes, before, Quoted::Line, &column);
   shown.caret.value = static_cast<long long>(shown.text.length());
-  add_shown(shown.text, bytes + before, length - before, Shown::Bare, &column);
+  add_shown(shown.text, bytes + before, length - before, Quoted::Line, &column);
   shown.length = length;
   shown.caret_byte = before;
   return true;
@@ -273,7 +265,7 @@ void add_value(ReportText &report, const ValueText *text, ListError error) {
     return;
   }
   report.add("\"");
-  add_shown(report, text->bytes, std::min<std::size_t>(text->length, kValueShown), Shown::InQuotes);
+  add_shown(report, text->bytes, std::min<std::size_t>(text->length, kValueShown), Quoted::Value);
   report.add(text->length > kValueShown ? "...\" " : "\" ");
   report.add(what_is_wrong);
   report.add("\n");
@@ -346,6 +338,7 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   if (placed)
     add_line_and_column(report, at_value);
   report.add(": ");
+  add_severity(report, fault);
   add_read_and_item(report, fault);
   ValueText text;
   const bool read = read_value(input, value, text);
@@ -361,6 +354,7 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
     failed.value_in_line = placed ? shown.caret_byte : 0;
     failed.line_from_start = placed && !shown.cut_before;
     failed.offset = value;
+    failed.lines_before = placed ? at_value.lines_with_values : -1;
     add_value_causes(report, failed);
   }
   if (fault.spanned_read != nullptr)
@@ -425,6 +419,7 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
     report.add(last_line);
   }
   report.add(": ");
+  add_severity(report, fault);
   report.add(words::kRead);
   report.add(fault.read_number);
   report.add(fault.error == ListError::EndOfFile ? words::kMetTheEnd : words::kReadNoFurther);
@@ -478,9 +473,47 @@ void add_fault_lines(ReportText &report, const void *subject) {
     add_end_fault(report, fault);
   else
     add_value_fault(report, fault);
+  // The checker finds what went wrong before the fault too, silently; it
+  // cannot read what the system fails to.
+  if (fault.severity == nullptr && fault.error != ListError::ReadFailed) {
+    report.add(words::kHelp);
+    report.add(words::kRunTheChecker);
+  }
 }
 } // namespace
 
 ReportDetail input_fault_detail(const InputFault &fault) { return {add_fault_lines, &fault}; }
+
+long long add_located(ReportText &report, const InputStream &input, const char *file_name,
+                      long long offset, std::string_view message) {
+  Place at;
+  CaretLine shown;
+  const bool placed = offset >= 0 && locate(input, Offset{offset}, at, shown);
+  report.add_name(file_name);
+  if (placed)
+    add_line_and_column(report, at);
+  report.add(": ");
+  report.add(message.data(), message.size());
+  report.add("\n");
+  if (!placed)
+    return 0;
+  add_caret_line(report, shown);
+  return at.line;
+}
+
+void add_shown(ReportText &report, std::string_view bytes) {
+  add_shown(report, bytes.data(), bytes.size(), Quoted::Value);
+}
+
+long long LineFinder::line_of(long long offset) {
+  Place place;
+  place.offset = Offset{offset_};
+  place.line = line_;
+  if (offset < offset_ || !advance(input_, place, Offset{offset}))
+    return 0;
+  offset_ = place.offset.bytes;
+  line_ = place.line;
+  return line_;
+}
 
 } // namespace rt

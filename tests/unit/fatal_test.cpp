@@ -87,6 +87,43 @@ TEST_F(FatalTest, LongNameIsShortenedInTheMiddle) {
                                 ": cannot open it for reading\n");
 }
 
+// A name as a report shows it: its control bytes as \xHH, so that it can
+// neither break the report's lines nor reach a terminal as a control; its
+// letters and backslashes as they are; past 1024 bytes shown, cut in the
+// middle to its first 510 and last 511 at most, never inside a UTF-8
+// character or an escape.
+TEST(ReportTextTest, ShowsANameEscapedAndCutBetweenCharacters) {
+  const std::string e_acute = "\xC3\xA9";
+  auto times = [](const std::string &part, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += part;
+    return text;
+  };
+  const std::string exactly_1024(1024, 'n');
+  const std::string longer = std::string(1025, 'n') + ".txt";
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"/tmp/a\nPotenciasEntrada.txt:1:1: \x1b[31mred\x7f",
+       "/tmp/a\\x0APotenciasEntrada.txt:1:1: \\x1B[31mred\\x7F"},
+      {"C:\\tabelas\\Jos" + e_acute + "\\\"x\"", "C:\\tabelas\\Jos" + e_acute + "\\\"x\""},
+      {exactly_1024, exactly_1024},
+      {longer, longer.substr(0, 510) + "..." + longer.substr(longer.size() - 511)},
+      // Byte 510 and the 511th from the end each continue a character.
+      {"a" + times(e_acute, 600), "a" + times(e_acute, 254) + "..." + times(e_acute, 255)},
+      // 1200 bytes shown: 127 escapes a side.
+      {std::string(300, '\n'), times("\\x0A", 127) + "..." + times("\\x0A", 127)},
+      {std::string(256, '\t'), times("\\x09", 256)},
+  };
+  for (const auto &c : cases) {
+    rt::ReportText report;
+    report.add_name(c.name.c_str());
+    EXPECT_EQ(std::string(report.text(), report.length()), c.shown) << c.name.substr(0, 40);
+  }
+}
+
 // Past its room, the text stops with a mark and a line end, whatever was
 // being added.
 TEST(ReportTextTest, FullEndsInAMarkAndALineEnd) {

@@ -18,6 +18,7 @@ struct CauseCase {
   std::size_t value_at; // the failed value runs from here to its separator
   std::vector<InputCause> causes;
   bool line_from_start = true;
+  long long lines_before = 0;
 };
 
 void PrintTo(const CauseCase &c, std::ostream *out) { *out << c.what; }
@@ -35,6 +36,7 @@ TEST_P(InputCausesTest, NamesWhatTheBytesShow) {
   failed.value_in_line = c.value_at;
   failed.line_from_start = c.line_from_start;
   failed.offset = 100 + static_cast<long long>(c.value_at);
+  failed.lines_before = c.lines_before;
   rt::ReportText report;
   rt::add_value_causes(report, failed);
   std::string expected;
@@ -72,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {InputCause::HeaderRowOverIndex, InputCause::Semicolon}},
         CauseCase{"a header in quotes, blank-separated", "\"V1\" \"V2\"", 0,
                   {InputCause::HeaderRow}},
+        CauseCase{"a header after the count", "base,exponent", 0, {InputCause::HeaderRow}, true,
+                  1},
+        CauseCase{"words further on are no header", "base,exponent", 0, {}, true, 2},
         CauseCase{"a word beside a number is no header", "2 x", 2, {}},
         CauseCase{"a line not read from its start is not judged", "base exponent", 5, {},
                   false},

@@ -5,8 +5,8 @@
 # written for Windows, all texts with CR LF line ends; every file the README
 # names is in it, and it names nothing of the sources; the programs are hardened; unzipped, they
 # make the example's files under Wine, the README's steps for a file of
-# another name work in cmd, its failing session prints what the README
-# shows and its batch file stops where it says.
+# another name work in cmd, the sessions of the README and the manual pages
+# print what they show and the README's batch file stops where it says.
 # Usage: check-windows-archive.sh BUILD_DIR SOURCE_DIR WORK_DIR VERSION OBJDUMP WINE...
 #   VERSION  the project's version
 #   OBJDUMP  the objdump that reads the programs
@@ -236,4 +236,4 @@ for failing_folder in a b; do
     exit 1
   fi
 done
-echo "$top.zip: the programs run the example, the README's failing session and its batch file under Wine"
+echo "$top.zip: the programs run the example, the sessions of the README and the manual pages, and the README's batch file under Wine"

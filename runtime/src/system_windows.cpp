@@ -48,6 +48,10 @@ public:
 
 void keep_gate() { EnterCriticalSection(&gate()); }
 
+// Set while a report's write holds the gate: a full pipe that nobody reads
+// can keep it there for ever.
+volatile LONG report_writing = 0;
+
 // errno for the errors that creating a file meets, so that the report
 // gives the C run-time's text for them.
 int errno_of(DWORD error) {
@@ -253,13 +257,19 @@ bool write_console(HANDLE console, const char *&data, std::size_t &length) {
 // A console is given the text as it reads, a file or a pipe its bytes.
 int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
   GatePass pass;
+  InterlockedIncrement(&report_writing);
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode;
-  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
-      write_console(handle, data, length))
-    return 0;
-  return write_all(fd, data, length);
+  const int error = handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
+                            write_console(handle, data, length)
+                        ? 0
+                        : write_all(fd, data, length);
+  InterlockedDecrement(&report_writing);
+  return error;
 }
+
+// Windows cannot tell whether a pipe has room: the line is written as any.
+void write_error_text_if_room(const char *text) { write_error_text(text); }
 
 int truncate_to(int fd, long long length) {
   GatePass pass;
@@ -355,8 +365,15 @@ namespace {
 SignalHandler handlers[4];
 
 void dispatch(int number) {
-  // Every handler ends the process.
-  keep_gate();
+  // Every handler ends the process. A report's write that holds the gate
+  // may never return: the run then ends at once, with the abnormal end
+  // that the report's fault gives, and the files as the fatal path, which
+  // takes back the part of a record before its report, left them.
+  while (!TryEnterCriticalSection(&gate())) {
+    if (report_writing != 0)
+      _exit(3);
+    Sleep(1);
+  }
   Signal signal = signal_of(number);
   handlers[static_cast<int>(signal)](signal);
 }

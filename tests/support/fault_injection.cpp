@@ -11,9 +11,14 @@
 // The run-time calls some of these from its signal handlers, so the
 // interposed calls stay async-signal-safe: the plan is read and the real
 // calls found at load time.
+// With PRELOADED_HANDLER=N it also sets, at load and so before the
+// program's start-up, as a user's preloaded library may, a handler of
+// signal N that writes kPreloadedHandlerLine (program_run.h) and ends the
+// process by the signal.
 #undef _FORTIFY_SOURCE // its inline read() would clash with the one here
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -133,6 +138,25 @@ Ftruncate64Call real_ftruncate64;
 FstatCall real_fstat;
 Fstat64Call real_fstat64;
 
+void run_preloaded_handler(int number) {
+  complain("the preloaded handler ran\n");
+  // Raised as it returns, the signal then ends the process by default.
+  struct sigaction by_default = {};
+  by_default.sa_handler = SIG_DFL;
+  ::sigaction(number, &by_default, nullptr);
+  ::raise(number);
+}
+
+void set_preloaded_handler() {
+  const char *number = std::getenv("PRELOADED_HANDLER");
+  if (number == nullptr)
+    return;
+  struct sigaction action = {};
+  action.sa_handler = run_preloaded_handler;
+  if (::sigaction(static_cast<int>(std::strtol(number, nullptr, 10)), &action, nullptr) != 0)
+    give_up("PRELOADED_HANDLER is no signal");
+}
+
 template <typename Function> void find(Function &function, const char *name) {
   function = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
@@ -145,6 +169,7 @@ template <typename Function> void find(Function &function, const char *name) {
   find(real_ftruncate64, "ftruncate64");
   find(real_fstat, "fstat");
   find(real_fstat64, "fstat64");
+  set_preloaded_handler();
   const char *plan = std::getenv("INJECTED_FAULTS");
   if (plan == nullptr)
     return;

@@ -130,7 +130,7 @@ private:
   void failed(ListError error, ReadStep step);
 
   void check_count(const ReadItems &read);
-  void check_pairs(std::int32_t passes, bool bounded);
+  void check_pairs(std::int32_t passes);
   void check_pair(const ReadItems &read, float x_before, std::int32_t y_before);
   void check_dropped(Statement statement, const ReadItems &read);
   void check_base(const ItemRead &base);
@@ -334,6 +334,9 @@ void Checker::failed(ListError error, ReadStep step) {
     stopped_ = true;
     return;
   }
+  // Past a failure the count says nothing of where the pairs end: every
+  // line on to the input's end is read, for the faults it holds.
+  end_ends_pairs_ = true;
   // On at the next line, unless the failed value took its line end.
   char before = '\0';
   if (input_.read_back(input_.position() - 1, &before, 1) == 1 && before == '\n')
@@ -665,11 +668,11 @@ void Checker::show_pair(const ReadItems &read) {
   std::fwrite(line.text(), 1, line.length(), out_);
 }
 
-// The pairs of the count, or every one to the input's end where the count
-// is not known.
-void Checker::check_pairs(std::int32_t passes, bool bounded) {
+// The pairs of the count, or every one to the input's end once a failure
+// leaves the count unknown.
+void Checker::check_pairs(std::int32_t passes) {
   ReadItems read;
-  for (std::int32_t pass = 0; !stopped_ && (!bounded || pass < passes); ++pass) {
+  for (std::int32_t pass = 0; !stopped_ && (end_ends_pairs_ || pass < passes); ++pass) {
     const float x_before = x_;
     const std::int32_t y_before = y_;
     if (!read_statement(Statement::Pair, read))
@@ -760,13 +763,12 @@ Verdict Checker::run(int fd) {
   if (read_statement(Statement::Count, read)) {
     check_count(read);
     if (count_ > 0) {
-      check_pairs(count_, true);
-      if (!stopped_)
+      check_pairs(count_);
+      if (!stopped_ && !failed_)
         check_past_the_count();
     }
   } else {
-    end_ends_pairs_ = true;
-    check_pairs(0, false);
+    check_pairs(0);
   }
   add_thousands_findings();
   write_findings();

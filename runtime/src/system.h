@@ -48,11 +48,14 @@ long long file_position(int fd);
 // 0, or errno.
 int close_fd(int fd);
 
-// What tells a regular file's versions apart: its size and the time of its
-// last change, as the system keeps it.
+// What tells a regular file's versions apart: its size, the time of its
+// last write, and the time the system last changed it, which no program
+// sets back as touch -r sets back the first, each as finely as the system
+// keeps it.
 struct FileVersion {
   long long size = 0;
   long long modified = 0;
+  long long changed = 0;
   bool operator==(const FileVersion &) const = default;
 };
 // False for anything but a regular file, or when the system cannot say.

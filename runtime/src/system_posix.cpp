@@ -151,8 +151,11 @@ bool file_version(int fd, FileVersion &version) {
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     return false;
   version.size = status.st_size;
-  version.modified =
-      static_cast<long long>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  auto nanoseconds = [](const timespec &time) {
+    return static_cast<long long>(time.tv_sec) * 1000000000 + time.tv_nsec;
+  };
+  version.modified = nanoseconds(status.st_mtim);
+  version.changed = nanoseconds(status.st_ctim);
   return true;
 }
 

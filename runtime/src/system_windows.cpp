@@ -277,17 +277,18 @@ int close_fd(int fd) {
 
 bool file_version(int fd, FileVersion &version) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  BY_HANDLE_FILE_INFORMATION information;
+  FILE_STANDARD_INFO standard;
+  FILE_BASIC_INFO times;
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(handle, &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+      standard.Directory ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
     return false;
-  version.size =
-      static_cast<long long>((static_cast<unsigned long long>(information.nFileSizeHigh) << 32) |
-                             information.nFileSizeLow);
-  version.modified = static_cast<long long>(
-      (static_cast<unsigned long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-      information.ftLastWriteTime.dwLowDateTime);
+  version.size = standard.EndOfFile.QuadPart;
+  version.modified = times.LastWriteTime.QuadPart;
+  // Changed by every write and by SetFileTime, which sets the last write's
+  // time back.
+  version.changed = times.ChangeTime.QuadPart;
   return true;
 }
 

@@ -431,16 +431,24 @@ void PrintTo(const ChangedInputCase &c, std::ostream *out) { *out << c.what; }
 
 class FaultLocationChangedInputTest : public testing::TestWithParam<ChangedInputCase> {};
 
+// The input's times of access and last write before the run.
+const timespec kLongAgo[2] = {{946684800, 0}, {946684800, 0}};
+
 TEST_P(FaultLocationChangedInputTest, ShowsOnlyWhatTheBufferHolds) {
   const ChangedInputCase &c = GetParam();
   if (const char *why = testing_support::missing(testing_support::Feature::TracedSystemCalls))
     GTEST_SKIP() << why;
+  // Early in a second, so that the file is made, read and edited within
+  // it: a comparison of whole seconds sees no change.
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_nsec > 700000000)
+    std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000 - now.tv_nsec));
   ScratchDir dir;
   dir.write(kInput, c.input);
   const std::string input = dir.file(kInput);
   // Long ago, so that a change now has a time of its own.
-  const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), long_ago, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), kLongAgo, 0), 0);
   const std::string traced_input = testing_support::canonical_path(input);
   testing_support::RunOptions options;
   options.in_child = testing_support::ask_to_be_traced;
@@ -491,6 +499,27 @@ INSTANTIATE_TEST_SUITE_P(
                              shown(3, "4 x", 2) + kChangedNote},
         // The buffer holds the value, not the lines before it.
         ChangedInputCase{"edited in place", typo_after_blank_lines(), blank_lines_to_blanks,
+                         "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" +
+                             kChangedNote},
+        // As touch -r does: the size and the time of the last write are
+        // what they were.
+        ChangedInputCase{"edited in place, its time put back", typo_after_blank_lines(),
+                         [](const std::string &path) {
+                           blank_lines_to_blanks(path);
+                           if (utimensat(AT_FDCWD, path.c_str(), kLongAgo, 0) != 0)
+                             ADD_FAILURE() << "cannot set the times of " << path;
+                         },
+                         "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" +
+                             kChangedNote},
+        // Within the second of the last write's time before.
+        ChangedInputCase{"edited in place within a second", typo_after_blank_lines(),
+                         [](const std::string &path) {
+                           blank_lines_to_blanks(path);
+                           const timespec half_a_second_on[2] = {
+                               kLongAgo[0], {kLongAgo[1].tv_sec, 500000000}};
+                           if (utimensat(AT_FDCWD, path.c_str(), half_a_second_on, 0) != 0)
+                             ADD_FAILURE() << "cannot set the times of " << path;
+                         },
                          "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" +
                              kChangedNote}));
 

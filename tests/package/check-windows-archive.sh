@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Windows archive of a cross build with cpack and checks it: its
 # name says the programs' pointer size; it holds the two programs, the
-# README written for Windows, the LICENSE and the manual pages as text, all
-# texts with CR LF line ends; every file the README names is in it, and it
-# names nothing of the sources; the programs are hardened; unzipped, they
+# README written for Windows, the LICENSE and the manual pages as text
+# written for Windows, all texts with CR LF line ends; every file the README
+# names is in it, and it names nothing of the sources; the programs are hardened; unzipped, they
 # make the example's files under Wine, the README's steps for a file of
 # another name work in cmd, its failing session prints what the README
 # shows and its batch file stops where it says.
@@ -55,12 +55,19 @@ for text in cmake/windows/README.txt LICENSE; do
 done
 readme=$(tr -d '\r' <"$unpacked/README.txt")
 
-# The manual pages: text, every line ending in CR LF, with their sections.
+# The manual pages: text, every line ending in CR LF, with their sections,
+# written for Windows: cmd's prompt in their examples, nothing of a Linux
+# shell or its signals.
 for program in powers factorials; do
   manual=$unpacked/manual-$program.txt
   if LC_ALL=C grep -q $'[^\r -~]' "$manual" || grep -qv $'\r$' "$manual" ||
     ! grep -q $'^DIAGNOSTICS\r$' "$manual"; then
     echo "manual-$program.txt is not the manual page as text with CR LF line ends" >&2
+    exit 1
+  fi
+  if ! grep -qF 'C:\tables> ' "$manual" ||
+    grep -nE '^ *\$ |printf|echo \$|/home/|/dev/|ulimit|xargs|SIG[A-Z]|\<134\>|[a-z]\([0-9]\)' "$manual"; then
+    echo "manual-$program.txt is not written for Windows (above)" >&2
     exit 1
   fi
 done
@@ -144,23 +151,31 @@ for input_step in "$(head -n 1 <<<"$other_name_steps")" "$hard_link"; do
 done
 
 # The README's batch file, with the programs' folder where they are, over
-# three folders: it stops at the second, names it and ends with its status.
-batch=$scratch/batch
-mkdir -p "$batch/a" "$batch/b" "$batch/c"
-runs=$(awk '/^  @echo off$/ { inside = 1 } inside { print substr($0, 3) } /^  exit \/b %status%$/ { exit }' \
+# three folders, the failing one first and then in the middle: it runs
+# powers once in each folder up to the failing one and in no later one,
+# names that folder and ends with its status.
+runs=$(awk '/^  @echo off$/ { inside = 1 } /^The same in PowerShell:$/ { exit } inside { print substr($0, 3) }' \
   <<<"$readme")
 runs=${runs//'C:\tools\powers\'/"Z:${unpacked//\//\\}\\"}
-sed 's/$/\r/' <<<"$runs" >"$batch/runs.cmd"
-grep -q 'powers.exe' "$batch/runs.cmd" || { echo "README.txt shows no batch file" >&2; exit 1; }
-cp "$examples/PotenciasEntrada.txt" "$batch/a/"
-cp "$failing/PotenciasEntrada.txt" "$batch/b/"
-cp "$examples/PotenciasEntrada.txt" "$batch/c/"
-status=0
-(cd "$batch" && "${wine[@]}" cmd /c runs.cmd) </dev/null >"$scratch/batch.out" 2>&1 || status=$?
-if ((status != 3)) || ! grep -qF "powers failed in Z:${batch//\//\\}\\b with status 3" "$scratch/batch.out" ||
-  [[ ! -e $batch/a/PotenciasSaida.txt || -e $batch/c/PotenciasSaida.txt ]]; then
-  echo "README.txt's batch file ended with $status, printing:" >&2
-  cat "$scratch/batch.out" >&2
-  exit 1
-fi
+grep -q 'powers.exe' <<<"$runs" || { echo "README.txt shows no batch file" >&2; exit 1; }
+for failing_folder in a b; do
+  batch=$scratch/batch-$failing_folder
+  mkdir -p "$batch/a" "$batch/b" "$batch/c"
+  sed 's/$/\r/' <<<"$runs" >"$batch/runs.cmd"
+  for folder in a b c; do
+    if [[ $folder == "$failing_folder" ]]; then input=$failing; else input=$examples; fi
+    cp "$input/PotenciasEntrada.txt" "$batch/$folder/"
+  done
+  status=0
+  (cd "$batch" && "${wine[@]}" cmd /c runs.cmd) </dev/null >"$scratch/batch.out" 2>&1 || status=$?
+  ran_before=true
+  [[ $failing_folder == a || -e $batch/a/PotenciasSaida.txt ]] || ran_before=false
+  if ((status != 3)) || ! $ran_before || [[ -e $batch/c/PotenciasSaida.txt ]] ||
+    ! grep -qF "powers failed in \"Z:${batch//\//\\}\\$failing_folder\" with status 3" "$scratch/batch.out" ||
+    (($(grep -c '^apparent state:' "$scratch/batch.out") != 1)); then
+    echo "README.txt's batch file, failing in $failing_folder, ended with $status, printing:" >&2
+    cat "$scratch/batch.out" >&2
+    exit 1
+  fi
+done
 echo "$top.zip: the programs run the example, the README's failing session and its batch file under Wine"

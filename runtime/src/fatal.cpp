@@ -1,5 +1,6 @@
 #include "fatal.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +14,10 @@ ReportState report_state_now;
 namespace {
 UnitTable unit_table;
 CrashHandler crash_handler = nullptr;
-bool fatal_in_progress = false;
+// Read by the signal handlers.
+volatile std::sig_atomic_t fatal_in_progress = false;
+// Static: a run under a small stack limit gets its report, not a crash.
+constinit ReportText report_text;
 
 [[noreturn]] void abort_quietly() {
   // abort() raises SIGABRT, whose handler would add a trap report. The
@@ -98,7 +102,8 @@ namespace {
   fatal_in_progress = true;
 
   const ReportState &state = report_state();
-  ReportText report;
+  ReportText &report = report_text;
+  report.clear();
   report.add(context);
   report.add(": ");
   report.add(reason);
@@ -130,13 +135,23 @@ namespace {
   int close_error = unit_table.close_all != nullptr ? unit_table.close_all() : 0;
   if (close_error != 0)
     fatal_system(words::kClose, close_error);
-  fatal_in_progress = false;
 
-  if (crash_handler != nullptr)
+  if (crash_handler != nullptr) {
+    fatal_in_progress = false;
     crash_handler(report.text(), report.length());
+  }
+  // Still in progress: a signal from here on ends the run as this does.
   abort_quietly();
 }
 } // namespace
+
+void end_any_report_under_way() {
+  if (!fatal_in_progress)
+    return;
+  if (unit_table.close_all != nullptr)
+    unit_table.close_all();
+  abort_quietly();
+}
 
 void fatal(const char *context, const char *reason, ReportDetail detail) {
   report_and_end(context, reason, 0, detail);

@@ -1,7 +1,9 @@
 #include "input_fault.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -51,31 +53,108 @@ struct Place {
   bool line_has_value = false; // before it on its line
 };
 
-// Moves place over length bytes. Line ends and tabs are found by memchr,
-// and of a line only the blanks that open it are looked at one by one (to
-// tell a line that holds more than blanks), so that a long line costs
-// about what reading it did.
+// Eight bytes at a time, in the order they lie in memory from the lowest
+// bit up, so that a line of any bytes costs about what skipping it did
+// (bench/micro's report benchmarks).
+using Word = std::uint64_t;
+constexpr Word kOnes = 0x0101010101010101;
+constexpr Word kLow7 = 0x7f7f7f7f7f7f7f7f;
+constexpr Word kHigh = ~kLow7;
+constexpr int kWordBytes = sizeof(Word);
+
+Word load_word(const char *bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big)
+    word = __builtin_bswap64(word);
+  return word;
+}
+// The high bit of each byte of word that is c, and no other bit.
+constexpr Word bytes_equal(Word word, char c) {
+  const Word differs = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((differs & kLow7) + kLow7) | differs | kLow7);
+}
+int byte_count(Word bytes) { return static_cast<int>(((bytes >> 7) * kOnes) >> 56); }
+int first_byte(Word bytes) { return std::countr_zero(bytes) / 8; }
+int last_byte(Word bytes) { return (63 - std::countl_zero(bytes)) / 8; }
+
+// The column after a word's bytes from from on, at column, where tabs holds
+// the tabs among them: every tab after the first moves to the next stop
+// from a stop, as fewer than 8 bytes lie between two. Only the additions
+// and the mask wait for the column before.
+long long column_after(long long column, int from, Word tabs) {
+  static_assert(std::has_single_bit(unsigned{kTabStop}));
+  if (tabs == 0)
+    return column + kWordBytes - from;
+  const long long to_first = first_byte(tabs) - from;
+  const long long from_first_stop = kTabStop * byte_count(tabs) + kWordBytes - 1 - last_byte(tabs);
+  return ((column + to_first) & -kTabStop) + from_first_stop;
+}
+
+// Moves place over length bytes.
 void step_over(Place &place, const char *bytes, std::size_t length) {
   const char *const end = bytes + length;
-  for (const char *next = bytes; next < end;) {
-    const auto *line_end = static_cast<const char *>(std::memchr(next, '\n', end - next));
-    const char *const stop = line_end != nullptr ? line_end : end;
-    for (const char *c = next; !place.line_has_value && c < stop; ++c)
-      place.line_has_value = !list_bytes::is_blank(*c);
-    while (const auto *tab = static_cast<const char *>(std::memchr(next, '\t', stop - next))) {
-      place.column.value = ((place.column.value + (tab - next)) / kTabStop + 1) * kTabStop;
-      next = tab + 1;
+  long long line = place.line;
+  long long column = place.column.value;
+  long long lines_with_values = place.lines_with_values;
+  bool line_has_value = place.line_has_value;
+  const char *line_start = nullptr; // in bytes, where one began
+  const char *next = bytes;
+  for (; end - next >= kWordBytes; next += kWordBytes) {
+    const Word word = load_word(next);
+    const Word line_ends = bytes_equal(word, '\n');
+    const Word tabs = bytes_equal(word, '\t');
+    auto values = [&] {
+      return ~(bytes_equal(word, ' ') | tabs | bytes_equal(word, '\r') | line_ends) & kHigh;
+    };
+    if (line_ends == 0) {
+      line_has_value = line_has_value || values() != 0;
+      column = column_after(column, 0, tabs);
+      continue;
     }
-    place.column.value += stop - next;
-    if (line_end == nullptr)
-      break;
-    place.lines_with_values += place.line_has_value ? 1 : 0;
-    place.line_has_value = false;
-    ++place.line;
-    place.column = Column{};
-    place.line_start = Offset{place.offset.bytes + (line_end + 1 - bytes)};
-    next = line_end + 1;
+    if (line_ends == kHigh) {
+      lines_with_values += line_has_value ? 1 : 0;
+      line_has_value = false;
+      line += kWordBytes;
+      line_start = next + kWordBytes;
+      column = 0;
+      continue;
+    }
+    // Each line that ends here, with what its bytes in the word hold.
+    Word before = 0; // the bits of the bytes up to the last line end taken
+    for (Word left = line_ends; left != 0; left &= left - 1) {
+      const Word up_to = (left & (0 - left)) - 1;
+      lines_with_values += line_has_value || (values() & up_to & ~before) != 0 ? 1 : 0;
+      line_has_value = false;
+      before = up_to;
+    }
+    const int after_last = last_byte(line_ends) + 1;
+    line += byte_count(line_ends);
+    line_start = next + after_last;
+    const Word rest = after_last == kWordBytes ? 0 : ~Word{0} << (8 * after_last);
+    line_has_value = (values() & rest) != 0;
+    column = column_after(0, after_last, tabs & rest);
   }
+  for (; next < end; ++next) {
+    if (*next == '\n') {
+      lines_with_values += line_has_value ? 1 : 0;
+      line_has_value = false;
+      ++line;
+      column = 0;
+      line_start = next + 1;
+    } else if (*next == '\t') {
+      column = (column / kTabStop + 1) * kTabStop;
+    } else {
+      ++column;
+      line_has_value = line_has_value || !list_bytes::is_blank(*next);
+    }
+  }
+  place.line = line;
+  place.column.value = column;
+  place.lines_with_values = lines_with_values;
+  place.line_has_value = line_has_value;
+  if (line_start != nullptr)
+    place.line_start = Offset{place.offset.bytes + (line_start - bytes)};
   if (length > 0) {
     place.offset.bytes += static_cast<long long>(length);
     place.last = end[-1];

@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -222,6 +223,41 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"blank lines across a refill", "2\n2 3\n5" + std::string(kBuffer, '\n'),
                      "PotenciasEntrada.txt:" + std::to_string(kBuffer + 2) +
                          ": read 3 met the end of the input after 1 item; it began on line 3\n"}));
+
+// Blank lines, blanks and tabs in every order and at every alignment: the
+// report counts the lines and moves a tab to the next stop of 8 wherever
+// the bytes fall.
+TEST(FaultLocationBlanksTest, CountsLinesAndColumnsWhereverTheBytesFall) {
+  std::mt19937 random(38);
+  const char kBlanks[] = {' ', '\t', '\t', '\r'};
+  auto blanks = [&](int most, bool with_carriage_returns) {
+    std::string text(std::uniform_int_distribution<int>(0, most)(random), ' ');
+    for (char &c : text)
+      c = kBlanks[std::uniform_int_distribution<int>(0, with_carriage_returns ? 3 : 2)(random)];
+    return text;
+  };
+  for (int run = 0; run < 64; ++run) {
+    const int blank_lines = std::uniform_int_distribution<int>(0, 30)(random);
+    std::string input = "1\n";
+    for (int line = 0; line < blank_lines; ++line)
+      input += blanks(20, true) + "\n";
+    const std::string before = blanks(39, false);
+    input += before + "x\n";
+    std::size_t column = 0;
+    for (char c : before)
+      column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    const std::size_t line = 2 + blank_lines;
+    std::string shown_before;
+    for (char c : before)
+      shown_before += c == '\t' ? std::string(8 - shown_before.size() % 8, ' ') : " ";
+    SCOPED_TRACE(testing::PrintToString(input));
+    expect_location({"blanks", input,
+                     "PotenciasEntrada.txt:" + std::to_string(line) + ":" +
+                         std::to_string(column + 1) +
+                         ": read 2, item 1: \"x\" is not a number\n" +
+                         shown(line, shown_before + "x", column)});
+  }
+}
 
 // On Windows a Ctrl+Z ends the input, for good, and nothing after it is
 // shown; elsewhere it is a byte of a value.

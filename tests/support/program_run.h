@@ -94,6 +94,10 @@ RunResult run_program(const std::string &program, const std::string &directory,
 // with the faults that plan names (see fault_injection.cpp).
 void inject_faults(const std::string &plan);
 
+// What the handler that the fault library sets for PRELOADED_HANDLER
+// writes on standard error.
+inline constexpr char kPreloadedHandlerLine[] = "the preloaded handler ran\n";
+
 // Started in the background, for tests that signal it while it runs.
 class RunningProgram {
 public:

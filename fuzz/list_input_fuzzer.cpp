@@ -267,10 +267,10 @@ void remove_scratch_directory() {
 // 1 and the records that --show shows where the run completed, 2 and its
 // first error at the report's place where it failed.
 void check_as_powers_read(const std::string &report, const std::string &records) {
-  const std::string name = directory + "/" + kPowersInput.name;
-  const int fd = open(name.c_str(), O_RDONLY);
+  const std::string path = directory + "/" + kPowersInput.name;
+  const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0)
-    fail("cannot open the input again", name);
+    fail("cannot open the input again", path);
   char *output = nullptr;
   std::size_t length = 0;
   std::FILE *out = open_memstream(&output, &length);
@@ -306,16 +306,25 @@ void check_as_powers_read(const std::string &report, const std::string &records)
                                                std::strlen(kPowersInput.name),
                                            located.find('\n') - located.find(kPowersInput.name) -
                                                std::strlen(kPowersInput.name));
-  const std::size_t error = shown.find(": error: ");
-  if (error == std::string::npos)
+  // The first line "NAME:LINE:COLUMN: error: ", or with fewer numbers.
+  const std::string name = kPowersInput.name;
+  std::string checked;
+  for (std::size_t at = 0; checked.empty() && at < shown.size();) {
+    const std::size_t end = shown.find('\n', at);
+    const std::string line = shown.substr(at, end - at);
+    at = end == std::string::npos ? shown.size() : end + 1;
+    if (line.compare(0, name.size(), name) != 0)
+      continue;
+    std::size_t numbers = name.size();
+    while (numbers < line.size() && (line[numbers] == ':' || rt::list_bytes::is_digit(line[numbers])))
+      ++numbers;
+    const std::string severity = " error: ";
+    if (line.compare(numbers, severity.size(), severity) == 0)
+      checked = line.substr(name.size(), numbers + 1 - name.size()) +
+                line.substr(numbers + severity.size());
+  }
+  if (checked.empty())
     fail("the checker names no error", shown);
-  const std::size_t line_start = shown.rfind('\n', error) == std::string::npos
-                                     ? 0
-                                     : shown.rfind('\n', error) + 1;
-  const std::string checked =
-      shown.substr(line_start + std::strlen(kPowersInput.name),
-                   error + 2 - line_start - std::strlen(kPowersInput.name)) +
-      shown.substr(error + 9, shown.find('\n', error) - error - 9);
   if (checked != place)
     fail("the checker's first error is not where powers failed", place + "\n" + checked);
 }

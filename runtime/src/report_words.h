@@ -225,8 +225,8 @@ inline constexpr char kExtraValuesNote[] =
     "and skips what follows them";
 inline constexpr char kExtraValuesHelp[] =
     "remove what follows, or check that each line holds one pair, the base first";
-inline constexpr char kDropsCopies[] = " drops its last ";
-inline constexpr char kCopiesOf[] = " copies of ";
+inline constexpr char kDropsCopies[] = " drops ";
+inline constexpr char kCopiesOf[] = " of the copies of ";
 inline constexpr char kCopiesHelp[] =
     "a repeat factor's copies go to the items of its own read alone: write the values out";
 

@@ -1,7 +1,6 @@
 #include "fatal.h"
 
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 
 #include "report_words.h"
@@ -83,9 +82,18 @@ void ReportText::add_name(const char *name) {
 void ReportText::add(const char *part) { add(part, std::strlen(part)); }
 
 void ReportText::add(long long number) {
+  // By hand: printf's frames take kilobytes of a stack that may be small.
   char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%lld", number);
-  add(digits, static_cast<std::size_t>(n));
+  std::size_t start = sizeof digits;
+  unsigned long long magnitude =
+      number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+  do {
+    digits[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (number < 0)
+    digits[--start] = '-';
+  add(digits + start, sizeof digits - start);
 }
 
 void set_unit_table(UnitTable table) { unit_table = table; }

@@ -34,8 +34,9 @@ Cell kind_of(std::string_view cell) {
 bool ends_a_cell(char c) { return c == ',' || c == ';' || c == '\t' || c == ' '; }
 
 enum class Header { None, Plain, OverIndex };
-// Words where numbers are due and nothing else, with an empty first cell
-// where a column of row numbers has no name.
+// Words where numbers are due and nothing else, two at least (a name for
+// each of a pair's columns, where a lone word is as likely a typo), with an
+// empty first cell where a column of row numbers has no name.
 Header header_shape(std::string_view line) {
   int words = 0;
   bool other = false;
@@ -59,7 +60,7 @@ Header header_shape(std::string_view line) {
     if (i < line.size() && line[i] != ' ')
       ++i;
   }
-  if (words == 0 || other)
+  if (words < 2 || other)
     return Header::None;
   return first_empty ? Header::OverIndex : Header::Plain;
 }

@@ -77,6 +77,14 @@ void write_error_text_if_room(const char *text);
 // Allocates nothing.
 bool full_path(const char *path, char *buffer, std::size_t size);
 
+// Passes the name of each entry of folder to visit, NUL-ended and valid
+// for the call only, until visit returns false or limit names have been
+// passed, so that a huge folder costs a bounded time. False when the
+// folder cannot be read. For a report: allocates nothing of the run-time's
+// heap (on Windows the system's search keeps its own state).
+bool visit_folder(const char *folder, std::size_t limit,
+                  bool (*visit)(const char *name, void *context), void *context);
+
 // The system's text for an errno value.
 const char *error_reason(int error);
 

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -184,6 +185,33 @@ bool full_path(const char *path, char *buffer, std::size_t size) {
   if (directory + length >= size)
     return false;
   std::memcpy(buffer + directory, path, length + 1);
+  return true;
+}
+
+bool visit_folder(const char *folder, std::size_t limit,
+                  bool (*visit)(const char *name, void *context), void *context) {
+  int fd;
+  do
+    fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return false;
+  // getdents64 into a static buffer: opendir would allocate its own.
+  alignas(dirent64) static char entries[16384];
+  bool more = true;
+  while (more && limit > 0) {
+    const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    for (ssize_t at = 0; at < got && more && limit > 0; --limit) {
+      const auto *entry = reinterpret_cast<const dirent64 *>(entries + at);
+      at += entry->d_reclen;
+      more = visit(entry->d_name, context);
+    }
+  }
+  ::close(fd);
   return true;
 }
 

@@ -314,6 +314,35 @@ bool full_path(const char *path, char *buffer, std::size_t size) {
   return length > 0 && length < size;
 }
 
+bool visit_folder(const char *folder, std::size_t limit,
+                  bool (*visit)(const char *name, void *context), void *context) {
+  // The folder and a pattern of every name in it: "\\*", or "*" after a
+  // separator or a drive's colon.
+  static char pattern[MAX_PATH + 2];
+  const std::size_t length = std::strlen(folder);
+  if (length == 0 || length + 2 >= sizeof pattern)
+    return false;
+  std::memcpy(pattern, folder, length);
+  const char last = folder[length - 1];
+  std::size_t end = length;
+  if (last != '\\' && last != '/' && last != ':')
+    pattern[end++] = '\\';
+  pattern[end++] = '*';
+  pattern[end] = '\0';
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return false;
+  if (limit > 0) {
+    do {
+      if (!visit(found.cFileName, context))
+        break;
+    } while (--limit > 0 && FindNextFileA(search, &found));
+  }
+  FindClose(search);
+  return true;
+}
+
 void abort_process() {
   keep_gate();
   // abort() of the system's msvcrt adds a text of its own under the report;

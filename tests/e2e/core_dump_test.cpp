@@ -127,9 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CoreDumpCase{"SIGQUIT, unreported", "", SIGQUIT, true},
                     CoreDumpCase{"SIGSEGV from outside, unreported", "", SIGSEGV, true}));
 
-// A fault under a small stack limit, which a clean run fits in, is still
-// reported as it is under the usual one: the report's memory is not on the
-// stack.
+// A fault under a small stack limit, which a clean run fits in with room
+// to spare whatever the stack's random offset, is still reported as it is
+// under the usual one: the report's memory is not on the stack (the unit
+// test of the report on a stack of two pages is the finer check).
 struct SmallStackCase {
   const char *what;
   std::string input; // empty: a factorials run with its output in the way
@@ -156,7 +157,7 @@ TEST_P(SmallStackTest, FaultIsReportedAsUnderTheUsualStack) {
     RunOptions options;
     options.in_child = [small_stack] {
       no_core_dump();
-      constexpr rlim_t kSmallStack = 16 * 1024;
+      constexpr rlim_t kSmallStack = 24 * 1024;
       rlimit stack = {kSmallStack, kSmallStack};
       if (small_stack && setrlimit(RLIMIT_STACK, &stack) != 0)
         _exit(126);

@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1},
         CauseCase{"words further on are no header", "base,exponent", 0, {}, true, 2},
         CauseCase{"a word beside a number is no header", "2 x", 2, {}},
+        CauseCase{"nor is a lone word after blanks", "\t\t x", 3, {}},
         CauseCase{"a line not read from its start is not judged", "base exponent", 5, {},
                   false},
         CauseCase{"the byte A0 alone", "1\xA0"

@@ -202,6 +202,9 @@ TEST_P(FullStandardErrorTest, SignalEndsTheRunWithWholeRecords) {
   const FullErrorCase &c = GetParam();
   if (const char *why = missing({Feature::SignalsOtherThanInterrupt, Feature::PipeSignal}))
     GTEST_SKIP() << why;
+  if (programs().platform == Platform::Qemu && c.ending != Ending::ExitOne)
+    GTEST_SKIP() << "qemu-user writes a line of its own on standard error when a signal ends the "
+                    "program it runs, and waits on the full pipe itself";
   ScratchDir dir;
   // The report of the end of the input after one pair waits on the pipe.
   if (c.when == SignalWhen::Writing)

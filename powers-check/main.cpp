@@ -15,7 +15,8 @@ namespace cw = rt::words::check;
 constexpr int kUsageError = 2;
 
 [[noreturn]] void usage_error(const char *what, const char *argument) {
-  std::fprintf(stderr, "%s: %s%s%s%s", cw::kProgram, what, argument, cw::kQuoteEnd, cw::kTryHelp);
+  std::fprintf(stderr, "%s: %s%s%s%s%s", cw::kProgram, what, argument, cw::kQuoteEnd, cw::kUsage,
+               cw::kTryHelp);
   std::exit(kUsageError);
 }
 

@@ -195,6 +195,7 @@ private:
     rt::add_located(text, input_, options_.file, offset, text_of(message));
   }
   void add_note_and_help(rt::ReportText &text, std::string_view note, const char *help);
+  void add_help(rt::ReportText &text, const char *help);
   void add_items(rt::ReportText &text, Statement statement, const ReadItems &read);
   void write_findings();
 
@@ -254,6 +255,10 @@ void Checker::add_note_and_help(rt::ReportText &text, std::string_view note, con
   text.add(words::kNote);
   text.add(note.data(), note.size());
   text.add("\n");
+  add_help(text, help);
+}
+
+void Checker::add_help(rt::ReportText &text, const char *help) {
   text.add(words::kHelp);
   text.add(help);
   text.add("\n");
@@ -452,9 +457,7 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
       rt::add_shown(message, value_text(input_, offset).view());
       message.add("\"");
       add_located(text, offset, message);
-      text.add(words::kHelp);
-      text.add(cw::kCopiesHelp);
-      text.add("\n");
+      add_help(text, cw::kCopiesHelp);
     });
   }
   if (read.rest_end <= read.rest)
@@ -555,9 +558,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       }
       message.add(from);
       add_located(text, item.offset, message);
-      text.add(words::kHelp);
-      text.add(cw::kKeptHelp);
-      text.add("\n");
+      add_help(text, cw::kKeptHelp);
     });
     if (item.got == ItemRead::Got::Nothing)
       break;
@@ -570,7 +571,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       message.add(cw::kWarning);
       message.add(words::kRead);
       message.add(reads_);
-      message.add(cw::kTakesItsFirst);
+      message.add(cw::kReadTakes);
       message.add(cw::kTheBase);
       message.add(cw::kFromThisLine);
       message.add(cw::kTheExponent);
@@ -582,9 +583,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       note.add(reads_);
       note.add(cw::kTakesThisOne);
       add_located(text, later.offset, note);
-      text.add(words::kHelp);
-      text.add(cw::kSpannedHelp);
-      text.add("\n");
+      add_help(text, cw::kSpannedHelp);
     });
   }
   check_dropped(Statement::Pair, read);
@@ -625,9 +624,7 @@ void Checker::check_base(const ItemRead &base) {
     message.add(cw::kMayBeThousands);
     message.add(cw::kGuessGerman);
     add_located(out, base.offset, message);
-    out.add(words::kHelp);
-    out.add(cw::kThousandsHelp);
-    out.add("\n");
+    add_help(out, cw::kThousandsHelp);
   });
 }
 
@@ -647,9 +644,7 @@ void Checker::add_thousands_findings() {
       message.add(cw::kMayBeThousands);
       message.add(cw::kGuessOthers);
       add_located(out, base.offset, message);
-      out.add(words::kHelp);
-      out.add(cw::kThousandsHelp);
-      out.add("\n");
+      add_help(out, cw::kThousandsHelp);
     });
   }
   // Those not kept are counted as left out.
@@ -696,9 +691,7 @@ void Checker::check_count(const ReadItems &read) {
     if (item.got == ItemRead::Got::Null || (count_ == 0 && dropped >= 0))
       add_note_and_help(text, cw::kCountIndexNote, cw::kCountIndexHelp);
     else {
-      text.add(words::kHelp);
-      text.add(cw::kCountHelp);
-      text.add("\n");
+      add_help(text, cw::kCountHelp);
     }
   });
 }

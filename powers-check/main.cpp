@@ -44,7 +44,7 @@ int main(int argc, char **argv) {
         options_end = true;
       } else if (std::strcmp(argument, "--help") == 0) {
         std::fputs(cw::kUsage, stdout);
-        std::fputs(cw::kHelp, stdout);
+        std::fputs(cw::kHelpText, stdout);
         return 0;
       } else if (std::strcmp(argument, "--version") == 0) {
         std::printf("%s (%s) %s\n%s", cw::kProgram, PACKAGE_NAME, PACKAGE_VERSION,

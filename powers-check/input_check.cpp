@@ -172,9 +172,6 @@ private:
   enum class Statement { Count, Pair };
 
   bool read_statement(Statement statement, ReadItems &read);
-  // Where the count is not known, the end of the input before a pair's
-  // first value ends the pairs.
-  bool end_ends_pairs_ = false;
   template <typename Value, ListError (rt::ListReader::*read_value)(Value &)>
   ListError read_item(Value &value, ItemRead &item);
   void failed(ListError error, ReadStep step);
@@ -211,6 +208,9 @@ private:
   long long pairs_read_ = 0;
   bool failed_ = false;  // powers stops at the first failure
   bool stopped_ = false; // nothing more can be read
+  // Once a failure leaves the count unknown, the end of the input before
+  // a pair's first value ends the pairs.
+  bool end_ends_pairs_ = false;
   // Where the slash that ended the READ under way was, and the value
   // whose copies go on.
   long long slash_offset_ = -1;

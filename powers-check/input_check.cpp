@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
-#include <vector>
+#include <type_traits>
 
 #include "input_buffer.h"
 #include "input_fault.h"
@@ -40,7 +41,38 @@ constexpr std::size_t kKinds = static_cast<std::size_t>(Kind::Error) + 1;
 struct Finding {
   long long offset;
   std::size_t order; // of two at one offset, the one found first goes first
-  std::string text;
+  char *text;
+  std::size_t length;
+};
+
+// A list that grows, of values copied as bytes: the checker, as the
+// programs, takes nothing from the C++ library, and so loads the C library
+// alone. Out of memory, it ends the run as a failure to read.
+template <typename Value> class Growing {
+  static_assert(std::is_trivially_copyable_v<Value>);
+
+public:
+  Growing() = default;
+  Growing(const Growing &) = delete;
+  Growing &operator=(const Growing &) = delete;
+  ~Growing() { std::free(values_); }
+  void push_back(const Value &value) {
+    if (size_ == capacity_) {
+      capacity_ = capacity_ == 0 ? 16 : capacity_ * 2;
+      values_ = static_cast<Value *>(std::realloc(values_, capacity_ * sizeof(Value)));
+      if (values_ == nullptr)
+        std::abort();
+    }
+    values_[size_++] = value;
+  }
+  std::size_t size() const { return size_; }
+  Value *begin() const { return values_; }
+  Value *end() const { return values_ + size_; }
+
+private:
+  Value *values_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // What one item of a READ received, and where.
@@ -91,24 +123,36 @@ bool thousands_shaped(std::string_view text) {
   if (point == std::string_view::npos || point == 0 || point > 3 || text[0] == '0' ||
       text.size() != point + 4)
     return false;
-  return all_digits(text.substr(0, point)) && all_digits(text.substr(point + 1));
+  // Not substr(), which would take the C++ library's out_of_range in.
+  return all_digits(std::string_view(text.data(), point)) &&
+         all_digits(std::string_view(text.data() + point + 1, 3));
 }
 
-std::string_view without_blanks(const char *text, std::size_t length) {
-  std::string_view view(text, length);
-  while (!view.empty() && view.front() == ' ')
-    view.remove_prefix(1);
-  return view;
-}
-
-// A value as powers holds it, as its record would show it.
-std::string shown_real(float value) {
+// A value as powers holds it, as its record would show it, without the
+// blanks before it.
+struct Shown {
+  char text[rt::kMaxItemLength + 1];
+  explicit Shown(std::size_t length) { text[length] = '\0'; }
+  const char *c_str() const {
+    const char *start = text;
+    while (*start == ' ')
+      ++start;
+    return start;
+  }
+};
+Shown shown_real(float value) {
   char text[rt::kMaxItemLength];
-  return std::string(without_blanks(text, rt::format_real(value, text)));
+  const std::size_t length = rt::format_real(value, text);
+  Shown shown(length);
+  std::memcpy(shown.text, text, length);
+  return shown;
 }
-std::string shown_integer(std::int32_t value) {
+Shown shown_integer(std::int32_t value) {
   char text[rt::kMaxItemLength];
-  return std::string(without_blanks(text, rt::format_integer(value, text)));
+  const std::size_t length = rt::format_integer(value, text);
+  Shown shown(length);
+  std::memcpy(shown.text, text, length);
+  return shown;
 }
 
 std::string_view text_of(const rt::ReportText &text) { return {text.text(), text.length()}; }
@@ -116,21 +160,24 @@ std::string_view text_of(const rt::ReportText &text) { return {text.text(), text
 class Checker {
 public:
   Checker(const Options &options, std::FILE *out) : options_(options), out_(out) {}
+  ~Checker() {
+    for (const Finding &finding : findings_)
+      std::free(finding.text);
+  }
+  Checker(const Checker &) = delete;
+  Checker &operator=(const Checker &) = delete;
   Verdict run(int fd);
 
 private:
   enum class Statement { Count, Pair };
 
   bool read_statement(Statement statement, ReadItems &read);
-  // Where the count is not known, the end of the input before a pair's
-  // first value ends the pairs.
-  bool end_ends_pairs_ = false;
   template <typename Value, ListError (rt::ListReader::*read_value)(Value &)>
   ListError read_item(Value &value, ItemRead &item);
   void failed(ListError error, ReadStep step);
 
   void check_count(const ReadItems &read);
-  void check_pairs(std::int32_t passes, bool bounded);
+  void check_pairs(std::int32_t passes);
   void check_pair(const ReadItems &read, float x_before, std::int32_t y_before);
   void check_dropped(Statement statement, const ReadItems &read);
   void check_base(const ItemRead &base);
@@ -145,6 +192,7 @@ private:
     rt::add_located(text, input_, options_.file, offset, text_of(message));
   }
   void add_note_and_help(rt::ReportText &text, std::string_view note, const char *help);
+  void add_help(rt::ReportText &text, const char *help);
   void add_items(rt::ReportText &text, Statement statement, const ReadItems &read);
   void write_findings();
 
@@ -160,12 +208,15 @@ private:
   long long pairs_read_ = 0;
   bool failed_ = false;  // powers stops at the first failure
   bool stopped_ = false; // nothing more can be read
+  // Once a failure leaves the count unknown, the end of the input before
+  // a pair's first value ends the pairs.
+  bool end_ends_pairs_ = false;
   // Where the slash that ended the READ under way was, and the value
   // whose copies go on.
   long long slash_offset_ = -1;
   long long repeated_offset_ = -1;
 
-  std::vector<Finding> findings_;
+  Growing<Finding> findings_;
   long long found_[kKinds] = {};
   long long first_left_out_[kKinds]; // offset of the first not shown
   // The bases that bear on whether 1.500 is a thousand and a half.
@@ -174,7 +225,7 @@ private:
       long long offset;
       float value;
     };
-    std::vector<Base> bases; // shaped so, as many as are shown
+    Growing<Base> bases; // shaped so, as many as are shown
     long long shaped = 0;
     long long other_points = 0; // bases with a point, not so shaped
     long long without_point = 0;
@@ -193,13 +244,21 @@ template <typename Build> void Checker::add_finding(Kind kind, long long offset,
   ++found;
   rt::ReportText text;
   build(text);
-  findings_.push_back({offset, findings_.size(), std::string(text_of(text))});
+  char *copy = static_cast<char *>(std::malloc(text.length()));
+  if (copy == nullptr)
+    std::abort();
+  std::memcpy(copy, text.text(), text.length());
+  findings_.push_back({offset, findings_.size(), copy, text.length()});
 }
 
 void Checker::add_note_and_help(rt::ReportText &text, std::string_view note, const char *help) {
   text.add(words::kNote);
   text.add(note.data(), note.size());
   text.add("\n");
+  add_help(text, help);
+}
+
+void Checker::add_help(rt::ReportText &text, const char *help) {
   text.add(words::kHelp);
   text.add(help);
   text.add("\n");
@@ -334,6 +393,9 @@ void Checker::failed(ListError error, ReadStep step) {
     stopped_ = true;
     return;
   }
+  // Past a failure the count says nothing of where the pairs end: every
+  // line on to the input's end is read, for the faults it holds.
+  end_ends_pairs_ = true;
   // On at the next line, unless the failed value took its line end.
   char before = '\0';
   if (input_.read_back(input_.position() - 1, &before, 1) == 1 && before == '\n')
@@ -395,9 +457,7 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
       rt::add_shown(message, value_text(input_, offset).view());
       message.add("\"");
       add_located(text, offset, message);
-      text.add(words::kHelp);
-      text.add(cw::kCopiesHelp);
-      text.add("\n");
+      add_help(text, cw::kCopiesHelp);
     });
   }
   if (read.rest_end <= read.rest)
@@ -498,9 +558,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       }
       message.add(from);
       add_located(text, item.offset, message);
-      text.add(words::kHelp);
-      text.add(cw::kKeptHelp);
-      text.add("\n");
+      add_help(text, cw::kKeptHelp);
     });
     if (item.got == ItemRead::Got::Nothing)
       break;
@@ -513,7 +571,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       message.add(cw::kWarning);
       message.add(words::kRead);
       message.add(reads_);
-      message.add(cw::kTakesItsFirst);
+      message.add(cw::kReadTakes);
       message.add(cw::kTheBase);
       message.add(cw::kFromThisLine);
       message.add(cw::kTheExponent);
@@ -525,9 +583,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       note.add(reads_);
       note.add(cw::kTakesThisOne);
       add_located(text, later.offset, note);
-      text.add(words::kHelp);
-      text.add(cw::kSpannedHelp);
-      text.add("\n");
+      add_help(text, cw::kSpannedHelp);
     });
   }
   check_dropped(Statement::Pair, read);
@@ -568,9 +624,7 @@ void Checker::check_base(const ItemRead &base) {
     message.add(cw::kMayBeThousands);
     message.add(cw::kGuessGerman);
     add_located(out, base.offset, message);
-    out.add(words::kHelp);
-    out.add(cw::kThousandsHelp);
-    out.add("\n");
+    add_help(out, cw::kThousandsHelp);
   });
 }
 
@@ -590,9 +644,7 @@ void Checker::add_thousands_findings() {
       message.add(cw::kMayBeThousands);
       message.add(cw::kGuessOthers);
       add_located(out, base.offset, message);
-      out.add(words::kHelp);
-      out.add(cw::kThousandsHelp);
-      out.add("\n");
+      add_help(out, cw::kThousandsHelp);
     });
   }
   // Those not kept are counted as left out.
@@ -639,9 +691,7 @@ void Checker::check_count(const ReadItems &read) {
     if (item.got == ItemRead::Got::Null || (count_ == 0 && dropped >= 0))
       add_note_and_help(text, cw::kCountIndexNote, cw::kCountIndexHelp);
     else {
-      text.add(words::kHelp);
-      text.add(cw::kCountHelp);
-      text.add("\n");
+      add_help(text, cw::kCountHelp);
     }
   });
 }
@@ -665,11 +715,11 @@ void Checker::show_pair(const ReadItems &read) {
   std::fwrite(line.text(), 1, line.length(), out_);
 }
 
-// The pairs of the count, or every one to the input's end where the count
-// is not known.
-void Checker::check_pairs(std::int32_t passes, bool bounded) {
+// The pairs of the count, or every one to the input's end once a failure
+// leaves the count unknown.
+void Checker::check_pairs(std::int32_t passes) {
   ReadItems read;
-  for (std::int32_t pass = 0; !stopped_ && (!bounded || pass < passes); ++pass) {
+  for (std::int32_t pass = 0; !stopped_ && (end_ends_pairs_ || pass < passes); ++pass) {
     const float x_before = x_;
     const std::int32_t y_before = y_;
     if (!read_statement(Statement::Pair, read))
@@ -721,11 +771,11 @@ void Checker::check_past_the_count() {
 }
 
 void Checker::write_findings() {
-  std::stable_sort(findings_.begin(), findings_.end(), [](const Finding &a, const Finding &b) {
+  std::sort(findings_.begin(), findings_.end(), [](const Finding &a, const Finding &b) {
     return a.offset < b.offset || (a.offset == b.offset && a.order < b.order);
   });
   for (const Finding &finding : findings_)
-    std::fwrite(finding.text.data(), 1, finding.text.size(), out_);
+    std::fwrite(finding.text, 1, finding.length, out_);
   for (std::size_t kind = 0; kind < kKinds; ++kind) {
     const long long left = options_.limit > 0 ? found_[kind] - options_.limit : 0;
     if (left <= 0)
@@ -750,8 +800,11 @@ void Checker::write_findings() {
 }
 
 Verdict Checker::run(int fd) {
-  std::vector<char> buffer(rt::kInputBufferSize + 1);
-  input_.attach_descriptor(fd, buffer.data(), rt::kInputBufferSize);
+  // One byte more for the NUL after the bytes read.
+  char *const buffer = static_cast<char *>(std::malloc(rt::kInputBufferSize + 1));
+  if (buffer == nullptr)
+    std::abort();
+  input_.attach_descriptor(fd, buffer, rt::kInputBufferSize);
   rt::LineFinder shown_lines(input_);
   shown_lines_ = &shown_lines;
   std::fill(std::begin(first_left_out_), std::end(first_left_out_), -1);
@@ -760,16 +813,16 @@ Verdict Checker::run(int fd) {
   if (read_statement(Statement::Count, read)) {
     check_count(read);
     if (count_ > 0) {
-      check_pairs(count_, true);
-      if (!stopped_)
+      check_pairs(count_);
+      if (!stopped_ && !failed_)
         check_past_the_count();
     }
   } else {
-    end_ends_pairs_ = true;
-    check_pairs(0, false);
+    check_pairs(0);
   }
   add_thousands_findings();
   write_findings();
+  std::free(buffer);
 
   if (found_[static_cast<std::size_t>(Kind::Error)] > 0)
     return Verdict::PowersFails;

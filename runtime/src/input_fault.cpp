@@ -296,19 +296,122 @@ void add_caret_line(ReportText &report, const CaretLine &shown) {
   report.add("^\n");
 }
 
+// The length of the blanks and line ends that bytes begins with.
+std::size_t blanks_and_line_ends(const char *bytes, std::size_t length) {
+  std::size_t at = 0;
+  for (; length - at >= kWordBytes; at += kWordBytes) {
+    const Word word = load_word(bytes + at);
+    const Word others = ~(bytes_equal(word, ' ') | bytes_equal(word, '\t') |
+                          bytes_equal(word, '\r') | bytes_equal(word, '\n')) &
+                        kHigh;
+    if (others != 0)
+      return at + first_byte(others);
+  }
+  while (at < length && (list_bytes::is_blank(bytes[at]) || bytes[at] == '\n'))
+    ++at;
+  return at;
+}
+
+// Moves place past blanks and line ends, short of to; found once it is at
+// an item's first byte. False when the input cannot be read again so far.
+bool advance_to_item(const InputStream &input, Place &place, Offset to, bool &found) {
+  while (place.offset < to) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<long long>(to.bytes - place.offset.bytes, sizeof scratch));
+    if (input.read_back(place.offset.bytes, scratch, want) != static_cast<long>(want))
+      return false;
+    const std::size_t blanks = blanks_and_line_ends(scratch, want);
+    step_over(place, scratch, blanks);
+    if (blanks < want) {
+      found = true;
+      return true;
+    }
+  }
+  return true;
+}
+
+// Places at several offsets, found in one pass over the input, so that a
+// report reads it again once however many places it shows.
+class Places {
+public:
+  static constexpr int kMost = 6;
+  // Where place(index) will be; offsets in any order.
+  int add(Offset offset) {
+    offsets_[count_] = offset;
+    return count_++;
+  }
+  // The first item's at or after from, past blanks and line ends: an item
+  // must lie at or before the last offset added after it.
+  int add_first_item(Offset from) {
+    first_item_[count_] = true;
+    return add(from);
+  }
+  // The place of a value's line in reach, the first byte shown, and the
+  // value's: place(index) and place(index + 1).
+  int add_shown_line(Offset offset) {
+    const int first = add(Offset{std::max<long long>(0, offset.bytes - kShownBefore)});
+    add(offset);
+    return first;
+  }
+  // False when the input cannot be read again so far.
+  bool find(const InputStream &input) {
+    int order[kMost];
+    for (int i = 0; i < count_; ++i) {
+      int j = i;
+      for (; j > 0 && offsets_[order[j - 1]] > offsets_[i]; --j)
+        order[j] = order[j - 1];
+      order[j] = i;
+    }
+    Place place;
+    int seeking = -1; // a first item not yet found
+    for (int i = 0; i < count_; ++i) {
+      const int target = order[i];
+      if (seeking >= 0) {
+        bool found = false;
+        if (!advance_to_item(input, place, offsets_[target], found))
+          return false;
+        if (found) {
+          places_[seeking] = place;
+          seeking = -1;
+        }
+      }
+      if (!advance(input, place, offsets_[target]))
+        return false;
+      places_[target] = place;
+      if (first_item_[target])
+        seeking = target;
+    }
+    return true;
+  }
+  const Place &place(int index) const { return places_[index]; }
+
+private:
+  Offset offsets_[kMost];
+  bool first_item_[kMost] = {};
+  Place places_[kMost];
+  int count_ = 0;
+};
+
+// The line under the value at place(first + 1), shown from place(first).
+// False when the input cannot be read again.
+bool read_shown_line(const InputStream &input, const Places &places, int first,
+                     CaretLine &shown) {
+  const Place &at = places.place(first + 1);
+  Place from = places.place(first);
+  if (at.line_start >= from.offset)
+    from = Place{at.line_start, at.line, Column{}, at.line_start};
+  return read_caret_line(input, from, at.offset, shown);
+}
+
 // Where the byte at offset is, and the line under it. False when the input
 // cannot be read again that far.
 bool locate(const InputStream &input, Offset offset, Place &at, CaretLine &shown) {
-  // The first byte of its line in reach.
-  Place first;
-  if (!advance(input, first, Offset{std::max<long long>(0, offset.bytes - kShownBefore)}))
+  Places places;
+  const int first = places.add_shown_line(offset);
+  if (!places.find(input) || !read_shown_line(input, places, first, shown))
     return false;
-  at = first;
-  if (!advance(input, at, offset))
-    return false;
-  if (at.line_start >= first.offset)
-    first = Place{at.line_start, at.line, Column{}, at.line_start};
-  return read_caret_line(input, first, offset, shown);
+  at = places.place(first + 1);
+  return true;
 }
 
 // The value's first bytes, up to its separator.
@@ -343,35 +446,35 @@ void add_value(ReportText &report, const ValueText *text, ListError error) {
   report.add("\n");
 }
 
-// Past blanks and line ends to the first byte of an item. False when the
-// input cannot be read again so far.
-bool advance_to_item(const InputStream &input, Place &place, Offset limit) {
-  while (place.offset < limit) {
-    char c;
-    if (input.read_back(place.offset.bytes, &c, 1) != 1)
-      return false;
-    if (!list_bytes::is_blank(c) && c != '\n')
-      return true;
-    step_over(place, &c, 1);
-  }
-  return true;
-}
-
 // The first READ that took values from more than one line: where in an
 // input of one READ a line a value went missing. Each READ before it took
 // one line that holds more than blanks, or two where a slash on a later
 // line ended it, which gives its number. Its caret line is left out where
 // it would repeat the fault's, at shown_at.
-void add_spanned_read(ReportText &report, const InputFault &fault, Offset shown_at) {
+struct SpannedPlaces {
+  int first_item;
+  int later_shown; // add_shown_line's
+};
+
+SpannedPlaces add_spanned_places(Places &places, const SpannedRead &spanned) {
+  const int first_item = places.add_first_item(Offset{spanned.read_start});
+  return {first_item, places.add_shown_line(Offset{spanned.later_value})};
+}
+
+void add_spanned_read(ReportText &report, const InputFault &fault, const Places *places,
+                      SpannedPlaces at, Offset shown_at) {
   const SpannedRead &spanned = *fault.spanned_read;
   const InputStream &input = *fault.input;
   const Offset later{spanned.later_value};
   Place first_item;
   Place at_later;
   CaretLine shown;
-  const bool placed = advance(input, first_item, Offset{spanned.read_start}) &&
-                      advance_to_item(input, first_item, later) &&
-                      locate(input, later, at_later, shown);
+  const bool placed =
+      places != nullptr && read_shown_line(input, *places, at.later_shown, shown);
+  if (placed) {
+    first_item = places->place(at.first_item);
+    at_later = places->place(at.later_shown + 1);
+  }
   report.add_name(fault.file_name);
   if (!placed) {
     report.add(": ");
@@ -402,9 +505,18 @@ void add_spanned_read(ReportText &report, const InputFault &fault, Offset shown_
 void add_value_fault(ReportText &report, const InputFault &fault) {
   const InputStream &input = *fault.input;
   const long long value = fault.value_start;
+  Places places;
+  const int value_shown = value >= 0 ? places.add_shown_line(Offset{value}) : -1;
+  const SpannedPlaces spanned =
+      fault.spanned_read != nullptr ? add_spanned_places(places, *fault.spanned_read)
+                                    : SpannedPlaces{};
+  const bool found = places.find(input);
   Place at_value;
   CaretLine shown;
-  const bool placed = value >= 0 && locate(input, Offset{value}, at_value, shown);
+  const bool placed = found && value_shown >= 0 &&
+                      read_shown_line(input, places, value_shown, shown);
+  if (placed)
+    at_value = places.place(value_shown + 1);
 
   report.add_name(fault.file_name);
   if (placed)
@@ -423,7 +535,7 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
     add_value_causes(report, std::string_view(text.bytes, std::min(text.length, sizeof text.bytes)),
                      value, placed ? at_value.line : 0);
   if (fault.spanned_read != nullptr)
-    add_spanned_read(report, fault, Offset{value});
+    add_spanned_read(report, fault, found ? &places : nullptr, spanned, Offset{value});
 }
 
 // "FILE:LINE: read R met the end of the input after K items", at the
@@ -432,10 +544,15 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   const InputStream &input = *fault.input;
   const Offset end{input.position()};
   const Offset start = std::min(Offset{input.record_start()}, end);
-  Place at_start;
-  bool placed = advance(input, at_start, start);
-  Place at_end = at_start;
-  placed = placed && advance(input, at_end, end);
+  Places places;
+  const int start_index = places.add(start);
+  const int end_index = places.add(end);
+  const SpannedPlaces spanned =
+      fault.spanned_read != nullptr ? add_spanned_places(places, *fault.spanned_read)
+                                    : SpannedPlaces{};
+  const bool placed = places.find(input);
+  const Place at_start = places.place(start_index);
+  const Place at_end = places.place(end_index);
   // An input that ends with a line end ends on that line.
   const long long last_line = at_end.last == '\n' ? at_end.line - 1 : at_end.line;
   const std::uint32_t taken =
@@ -475,7 +592,7 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   if (lines_end_in_cr_alone)
     add_cause(report, words::InputCause::CarriageReturnsAlone);
   if (fault.spanned_read != nullptr) {
-    add_spanned_read(report, fault, Offset{-1});
+    add_spanned_read(report, fault, placed ? &places : nullptr, spanned, Offset{-1});
   } else if (at_end_of_input && taken == 0 && !fault.any_spanned_read && fault.read_number > 1 &&
              !lines_end_in_cr_alone) {
     // The input ended between READs that took a line each: a count too

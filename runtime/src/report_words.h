@@ -156,7 +156,7 @@ inline constexpr char kUnknownOption[] = "unrecognized option '";
 inline constexpr char kBadLimit[] = "invalid --limit: '";
 inline constexpr char kExtraOperand[] = "extra operand '";
 inline constexpr char kQuoteEnd[] = "'\n";
-inline constexpr char kHelp[] =
+inline constexpr char kHelpText[] =
     "Read FILE (PotenciasEntrada.txt in the current directory by default) exactly\n"
     "as powers reads its input, and name every line that powers would read wrongly\n"
     "without a word, or fail on. With no finding it prints nothing. FILE - is the\n"
@@ -225,8 +225,8 @@ inline constexpr char kExtraValuesNote[] =
     "and skips what follows them";
 inline constexpr char kExtraValuesHelp[] =
     "remove what follows, or check that each line holds one pair, the base first";
-inline constexpr char kDropsCopies[] = " drops its last ";
-inline constexpr char kCopiesOf[] = " copies of ";
+inline constexpr char kDropsCopies[] = " drops ";
+inline constexpr char kCopiesOf[] = " of the copies of ";
 inline constexpr char kCopiesHelp[] =
     "a repeat factor's copies go to the items of its own read alone: write the values out";
 
@@ -242,7 +242,6 @@ inline constexpr char kKeptHelp[] =
     "value that the read before left";
 
 // A READ that took values from more than one line.
-inline constexpr char kTakesItsFirst[] = " takes ";
 inline constexpr char kFromThisLine[] = " from this line and ";
 inline constexpr char kFromALaterOne[] = " from a later one";
 inline constexpr char kTakesThisOne[] = " takes this value from a later line";

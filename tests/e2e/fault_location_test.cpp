@@ -308,6 +308,40 @@ INSTANTIATE_TEST_SUITE_P(
                   "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A\" is not a number\n" +
                       shown(3, "\\x1A", 0)}));
 
+// The report reads the input again as the READs read it, a buffer a call,
+// and once over for all the places it shows: here the value, the READ
+// that spans lines and where that READ began, a million line ends before
+// its first value.
+TEST(FaultLocationReadBackTest, ReadsTheInputAgainInAFewCalls) {
+  if (const char *why = testing_support::missing(testing_support::Feature::TracedSystemCalls))
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  const std::string input = "2\n" + std::string(1000000, '\n') + "2\n3\n4 x\n";
+  dir.write(kInput, input);
+  const std::string traced_input = testing_support::canonical_path(dir.file(kInput));
+  testing_support::RunOptions options;
+  options.in_child = testing_support::ask_to_be_traced;
+  long reads = 0;
+  auto count = [&](pid_t, const testing_support::TracedCall &call) {
+    reads += call.kind == testing_support::FileCall::Read && call.file == traced_input ? 1 : 0;
+    return false;
+  };
+  testing_support::Tracing tracing;
+  const RunResult result =
+      testing_support::run_traced(programs().powers, dir, options, count, tracing);
+  if (tracing == testing_support::Tracing::Unavailable)
+    GTEST_SKIP() << "nothing can be traced here";
+  EXPECT_EQ(after_the_lately_line(result.standard_error),
+            testing_support::located_in(
+                dir.path(), "PotenciasEntrada.txt:1000004:3: read 3, item 2: \"x\" is not a "
+                            "number\n" +
+                                shown(1000004, "4 x", 2) + spanned_read_note(2, 1000002, 1000003, 1) +
+                                shown(1000003, "3", 0) + help_for_a_missing_value(1000002)));
+  // Once to read it, once to read it again, and the lines shown.
+  const long buffers = static_cast<long>((input.size() + kBuffer - 1) / kBuffer);
+  EXPECT_LE(reads, 2 * buffers + 8) << "buffers: " << buffers;
+}
+
 // A pipe cannot be read again: the report shows what the run-time's buffer
 // still holds, all of a small input, the value alone of a large one.
 TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {

@@ -38,7 +38,7 @@ top=$(basename "$archive" .zip)
 unzip -q "$archive" -d "$scratch/unpacked"
 files=$(cd "$scratch/unpacked" && find . -type f | sort)
 expected=$(printf "./$top/%s\n" LICENSE.txt README.txt factorials.exe manual-factorials.txt \
-  manual-powers.txt powers.exe)
+  manual-powers-check.txt manual-powers.txt powers-check.exe powers.exe)
 [[ $files == "$expected" ]] || { printf 'the archive holds:\n%s\n' "$files" >&2; exit 1; }
 unpacked=$scratch/unpacked/$top
 
@@ -58,7 +58,7 @@ readme=$(tr -d '\r' <"$unpacked/README.txt")
 # The manual pages: text, every line ending in CR LF, with their sections,
 # written for Windows: cmd's prompt in their examples, nothing of a Linux
 # shell or its signals.
-for program in powers factorials; do
+for program in powers factorials powers-check; do
   manual=$unpacked/manual-$program.txt
   if LC_ALL=C grep -q $'[^\r -~]' "$manual" || grep -qv $'\r$' "$manual" ||
     ! grep -q $'^DIAGNOSTICS\r$' "$manual"; then
@@ -85,14 +85,15 @@ if grep -nE '\b(docs|scripts|man|cmake|tests|examples)/|\.md\b|https?:|bash |sud
   exit 1
 fi
 
-bash "$here/check-hardening.sh" --objdump="$objdump" "$unpacked/powers.exe" "$unpacked/factorials.exe"
+bash "$here/check-hardening.sh" --objdump="$objdump" "$unpacked/powers.exe" "$unpacked/factorials.exe" \
+  "$unpacked/powers-check.exe"
 
 run=$scratch/run
 mkdir "$run"
 examples=$source_dir/examples
 cp "$examples/PotenciasEntrada.txt" "$run/"
-(cd "$run" && "${wine[@]}" "$unpacked/powers.exe" && "${wine[@]}" "$unpacked/factorials.exe") \
-  </dev/null
+(cd "$run" && "${wine[@]}" "$unpacked/powers-check.exe" && "${wine[@]}" "$unpacked/powers.exe" &&
+  "${wine[@]}" "$unpacked/factorials.exe") </dev/null
 # An example's file as Windows programs write it: CR LF record ends and
 # msvcrt's exponents of at least three digits.
 as_windows_writes() {

@@ -701,8 +701,12 @@ void Checker::show_pair(const ReadItems &read) {
     return;
   rt::ReportText line;
   line.add_name(options_.file);
-  line.add(":");
-  line.add(shown_lines_->line_of(read.items[0].offset));
+  // A pipe past what the reader holds is not read again: no line.
+  const long long number = shown_lines_->line_of(read.items[0].offset);
+  if (number > 0) {
+    line.add(":");
+    line.add(number);
+  }
   line.add(": ");
   line.add(cw::kShowBase);
   line.add(shown_real(x_).c_str());

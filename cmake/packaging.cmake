@@ -1,8 +1,8 @@
 # The packages, made by CPack in a build tree:
-#   cpack -G DEB   a native build: one Debian package holding both programs,
+#   cpack -G DEB   a native build: one Debian package holding the programs,
 #                  their manual pages, the copyright file and the changelog;
 #   cpack -G ZIP   a Windows build: powers-VERSION-win64.zip (win32 for a
-#                  32-bit build) holding both programs, the README written
+#                  32-bit build) holding the programs, the README written
 #                  for Windows, LICENSE.txt and the manual pages as text.
 # Included before the programs' directories, since it sets where a Windows
 # build installs them.
@@ -11,7 +11,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The programs' manual pages, man/NAME.1: in the Debian package as they are,
 # in the Windows archive as text, rendered for Windows.
-set(manual_pages powers factorials)
+set(manual_pages powers factorials powers-check)
 set(CPACK_PACKAGE_CONTACT
   "The powers and factorials authors <authors@powers-factorials.example>")
 set(CPACK_STRIP_FILES ON)
@@ -75,7 +75,8 @@ factorials of 0 to 12 to the new file Fatorial.txt. Both work in the
 current directory, take no arguments, never overwrite a file and report
 every failed file operation on standard error. The files are read and
 written in list-directed form by the run-time library linked into both
-programs.]=])
+programs. powers-check reads an input as powers does and names what powers
+would read wrongly without a word, or fail on.]=])
 # Dependencies come from the libraries the programs really link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # And every directory an install under a prefix makes.

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
-#include <vector>
+#include <type_traits>
 
 #include "input_buffer.h"
 #include "input_fault.h"
@@ -40,7 +41,38 @@ constexpr std::size_t kKinds = static_cast<std::size_t>(Kind::Error) + 1;
 struct Finding {
   long long offset;
   std::size_t order; // of two at one offset, the one found first goes first
-  std::string text;
+  char *text;
+  std::size_t length;
+};
+
+// A list that grows, of values copied as bytes: the checker, as the
+// programs, takes nothing from the C++ library, and so loads the C library
+// alone. Out of memory, it ends the run as a failure to read.
+template <typename Value> class Growing {
+  static_assert(std::is_trivially_copyable_v<Value>);
+
+public:
+  Growing() = default;
+  Growing(const Growing &) = delete;
+  Growing &operator=(const Growing &) = delete;
+  ~Growing() { std::free(values_); }
+  void push_back(const Value &value) {
+    if (size_ == capacity_) {
+      capacity_ = capacity_ == 0 ? 16 : capacity_ * 2;
+      values_ = static_cast<Value *>(std::realloc(values_, capacity_ * sizeof(Value)));
+      if (values_ == nullptr)
+        std::abort();
+    }
+    values_[size_++] = value;
+  }
+  std::size_t size() const { return size_; }
+  Value *begin() const { return values_; }
+  Value *end() const { return values_ + size_; }
+
+private:
+  Value *values_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // What one item of a READ received, and where.
@@ -91,24 +123,36 @@ bool thousands_shaped(std::string_view text) {
   if (point == std::string_view::npos || point == 0 || point > 3 || text[0] == '0' ||
       text.size() != point + 4)
     return false;
-  return all_digits(text.substr(0, point)) && all_digits(text.substr(point + 1));
+  // Not substr(), which would take the C++ library's out_of_range in.
+  return all_digits(std::string_view(text.data(), point)) &&
+         all_digits(std::string_view(text.data() + point + 1, 3));
 }
 
-std::string_view without_blanks(const char *text, std::size_t length) {
-  std::string_view view(text, length);
-  while (!view.empty() && view.front() == ' ')
-    view.remove_prefix(1);
-  return view;
-}
-
-// A value as powers holds it, as its record would show it.
-std::string shown_real(float value) {
+// A value as powers holds it, as its record would show it, without the
+// blanks before it.
+struct Shown {
+  char text[rt::kMaxItemLength + 1];
+  explicit Shown(std::size_t length) { text[length] = '\0'; }
+  const char *c_str() const {
+    const char *start = text;
+    while (*start == ' ')
+      ++start;
+    return start;
+  }
+};
+Shown shown_real(float value) {
   char text[rt::kMaxItemLength];
-  return std::string(without_blanks(text, rt::format_real(value, text)));
+  const std::size_t length = rt::format_real(value, text);
+  Shown shown(length);
+  std::memcpy(shown.text, text, length);
+  return shown;
 }
-std::string shown_integer(std::int32_t value) {
+Shown shown_integer(std::int32_t value) {
   char text[rt::kMaxItemLength];
-  return std::string(without_blanks(text, rt::format_integer(value, text)));
+  const std::size_t length = rt::format_integer(value, text);
+  Shown shown(length);
+  std::memcpy(shown.text, text, length);
+  return shown;
 }
 
 std::string_view text_of(const rt::ReportText &text) { return {text.text(), text.length()}; }
@@ -116,6 +160,12 @@ std::string_view text_of(const rt::ReportText &text) { return {text.text(), text
 class Checker {
 public:
   Checker(const Options &options, std::FILE *out) : options_(options), out_(out) {}
+  ~Checker() {
+    for (const Finding &finding : findings_)
+      std::free(finding.text);
+  }
+  Checker(const Checker &) = delete;
+  Checker &operator=(const Checker &) = delete;
   Verdict run(int fd);
 
 private:
@@ -130,7 +180,7 @@ private:
   void failed(ListError error, ReadStep step);
 
   void check_count(const ReadItems &read);
-  void check_pairs(std::int32_t passes, bool bounded);
+  void check_pairs(std::int32_t passes);
   void check_pair(const ReadItems &read, float x_before, std::int32_t y_before);
   void check_dropped(Statement statement, const ReadItems &read);
   void check_base(const ItemRead &base);
@@ -165,7 +215,7 @@ private:
   long long slash_offset_ = -1;
   long long repeated_offset_ = -1;
 
-  std::vector<Finding> findings_;
+  Growing<Finding> findings_;
   long long found_[kKinds] = {};
   long long first_left_out_[kKinds]; // offset of the first not shown
   // The bases that bear on whether 1.500 is a thousand and a half.
@@ -174,7 +224,7 @@ private:
       long long offset;
       float value;
     };
-    std::vector<Base> bases; // shaped so, as many as are shown
+    Growing<Base> bases; // shaped so, as many as are shown
     long long shaped = 0;
     long long other_points = 0; // bases with a point, not so shaped
     long long without_point = 0;
@@ -193,7 +243,11 @@ template <typename Build> void Checker::add_finding(Kind kind, long long offset,
   ++found;
   rt::ReportText text;
   build(text);
-  findings_.push_back({offset, findings_.size(), std::string(text_of(text))});
+  char *copy = static_cast<char *>(std::malloc(text.length()));
+  if (copy == nullptr)
+    std::abort();
+  std::memcpy(copy, text.text(), text.length());
+  findings_.push_back({offset, findings_.size(), copy, text.length()});
 }
 
 void Checker::add_note_and_help(rt::ReportText &text, std::string_view note, const char *help) {
@@ -334,6 +388,9 @@ void Checker::failed(ListError error, ReadStep step) {
     stopped_ = true;
     return;
   }
+  // Past a failure the count says nothing of where the pairs end: every
+  // line on to the input's end is read, for the faults it holds.
+  end_ends_pairs_ = true;
   // On at the next line, unless the failed value took its line end.
   char before = '\0';
   if (input_.read_back(input_.position() - 1, &before, 1) == 1 && before == '\n')
@@ -665,11 +722,11 @@ void Checker::show_pair(const ReadItems &read) {
   std::fwrite(line.text(), 1, line.length(), out_);
 }
 
-// The pairs of the count, or every one to the input's end where the count
-// is not known.
-void Checker::check_pairs(std::int32_t passes, bool bounded) {
+// The pairs of the count, or every one to the input's end once a failure
+// leaves the count unknown.
+void Checker::check_pairs(std::int32_t passes) {
   ReadItems read;
-  for (std::int32_t pass = 0; !stopped_ && (!bounded || pass < passes); ++pass) {
+  for (std::int32_t pass = 0; !stopped_ && (end_ends_pairs_ || pass < passes); ++pass) {
     const float x_before = x_;
     const std::int32_t y_before = y_;
     if (!read_statement(Statement::Pair, read))
@@ -721,11 +778,11 @@ void Checker::check_past_the_count() {
 }
 
 void Checker::write_findings() {
-  std::stable_sort(findings_.begin(), findings_.end(), [](const Finding &a, const Finding &b) {
+  std::sort(findings_.begin(), findings_.end(), [](const Finding &a, const Finding &b) {
     return a.offset < b.offset || (a.offset == b.offset && a.order < b.order);
   });
   for (const Finding &finding : findings_)
-    std::fwrite(finding.text.data(), 1, finding.text.size(), out_);
+    std::fwrite(finding.text, 1, finding.length, out_);
   for (std::size_t kind = 0; kind < kKinds; ++kind) {
     const long long left = options_.limit > 0 ? found_[kind] - options_.limit : 0;
     if (left <= 0)
@@ -750,8 +807,11 @@ void Checker::write_findings() {
 }
 
 Verdict Checker::run(int fd) {
-  std::vector<char> buffer(rt::kInputBufferSize + 1);
-  input_.attach_descriptor(fd, buffer.data(), rt::kInputBufferSize);
+  // One byte more for the NUL after the bytes read.
+  char *const buffer = static_cast<char *>(std::malloc(rt::kInputBufferSize + 1));
+  if (buffer == nullptr)
+    std::abort();
+  input_.attach_descriptor(fd, buffer, rt::kInputBufferSize);
   rt::LineFinder shown_lines(input_);
   shown_lines_ = &shown_lines;
   std::fill(std::begin(first_left_out_), std::end(first_left_out_), -1);
@@ -760,16 +820,16 @@ Verdict Checker::run(int fd) {
   if (read_statement(Statement::Count, read)) {
     check_count(read);
     if (count_ > 0) {
-      check_pairs(count_, true);
-      if (!stopped_)
+      check_pairs(count_);
+      if (!stopped_ && !failed_)
         check_past_the_count();
     }
   } else {
-    end_ends_pairs_ = true;
-    check_pairs(0, false);
+    check_pairs(0);
   }
   add_thousands_findings();
   write_findings();
+  std::free(buffer);
 
   if (found_[static_cast<std::size_t>(Kind::Error)] > 0)
     return Verdict::PowersFails;

@@ -56,7 +56,8 @@ template <typename Text> void add_shown_byte(Text &out, unsigned char c, Quoted 
   out.add(escape, sizeof escape);
 }
 
-// A fixed buffer, so that the fatal path allocates nothing. A file's name
+// A fixed buffer, so that the fatal path allocates nothing; the report's
+// own is static, off a stack that may be small. A file's name
 // or path, the one part of a report without a bound, goes in through
 // add_name, which shortens it; the rest is bounded, and fits. Should a
 // report still not fit, it ends in "..." and a line end where it stops.
@@ -70,6 +71,10 @@ public:
   // kNameShown bytes keeps its start and its end, where a path has the
   // file's own name, with "..." for the middle.
   void add_name(const char *name);
+  void clear() {
+    length_ = 0;
+    full_ = false;
+  }
   const char *text() const { return text_; }
   std::size_t length() const { return length_; }
 
@@ -79,7 +84,7 @@ private:
   static constexpr char kCut[] = "...\n";
   // Room for the longest report: two names at their longest and the
   // bounded rest.
-  char text_[8192];
+  char text_[8192] = {};
   std::size_t length_ = 0;
   bool full_ = false;
 };
@@ -104,6 +109,12 @@ struct ReportDetail {
 // Without a detail: calls as small as they can be, in the inlined paths.
 [[noreturn]] void fatal(const char *context, const char *reason);
 [[noreturn]] void fatal_system(const char *context, int error);
+
+// For a signal's handler: a signal that comes while a report is being made
+// or written, which may wait for ever on a full pipe, ends the run at once,
+// with the files closed and the report's abnormal end, however much of the
+// report went out. Nothing otherwise. Async-signal-safe.
+void end_any_report_under_way();
 
 // Runs, after the report and the closing, in place of abort; it must not
 // return (a test may longjmp out of it; the run-time is built without

@@ -120,7 +120,7 @@ void begin_transfer(const cilist *control, bool reading) {
   if (ends_write) {
     // The text stays until the next WRITE begins: see
     // take_back_partial_records.
-    unit.bytes_written += flushed + put;
+    rt::set_bytes_written(unit, unit.bytes_written + flushed + put);
     ++unit.records_written;
   } else {
     transfer.flushed = flushed + put;

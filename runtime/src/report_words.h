@@ -65,6 +65,18 @@ inline constexpr char kOutputInTheWay[] =
 inline constexpr char kCannotRead[] = ": cannot open it for reading\n";
 inline constexpr char kCannotCreate[] = ": cannot create it\n";
 
+// After an OPEN that found no input, a name in its folder that nearly
+// matches: "note: the folder holds NAME" and what it is, then a help line
+// that renames it, "help: " kRenameIt NAME " " WANTED kRenameAfter, or for
+// a workbook kSaveWorkbookAsCsv WANTED. In order of preference.
+enum class NearName { OtherCase, ExtensionMore, OtherExtension, NoExtension, Workbook };
+const char *near_name_note(NearName kind);
+inline constexpr char kFolderHolds[] = "the folder holds ";
+extern const char kRenameIt[];
+extern const char kRenameAfter[];
+inline constexpr char kSaveWorkbookAsCsv[] =
+    "save the sheet from its spreadsheet program as CSV, then rename that file to ";
+
 // After a failed WRITE or close: "NAME: N whole records written before the
 // failure".
 inline constexpr char kWholeRecord[] = " whole record";
@@ -213,8 +225,8 @@ inline constexpr char kExtraValuesNote[] =
     "and skips what follows them";
 inline constexpr char kExtraValuesHelp[] =
     "remove what follows, or check that each line holds one pair, the base first";
-inline constexpr char kDropsCopies[] = " drops its last ";
-inline constexpr char kCopiesOf[] = " copies of ";
+inline constexpr char kDropsCopies[] = " drops ";
+inline constexpr char kCopiesOf[] = " of the copies of ";
 inline constexpr char kCopiesHelp[] =
     "a repeat factor's copies go to the items of its own read alone: write the values out";
 

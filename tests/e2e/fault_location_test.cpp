@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -223,6 +224,41 @@ INSTANTIATE_TEST_SUITE_P(
                      "PotenciasEntrada.txt:" + std::to_string(kBuffer + 2) +
                          ": read 3 met the end of the input after 1 item; it began on line 3\n"}));
 
+// Blank lines, blanks and tabs in every order and at every alignment: the
+// report counts the lines and moves a tab to the next stop of 8 wherever
+// the bytes fall.
+TEST(FaultLocationBlanksTest, CountsLinesAndColumnsWhereverTheBytesFall) {
+  std::mt19937 random(38);
+  const char kBlanks[] = {' ', '\t', '\t', '\r'};
+  auto blanks = [&](int most, bool with_carriage_returns) {
+    std::string text(std::uniform_int_distribution<int>(0, most)(random), ' ');
+    for (char &c : text)
+      c = kBlanks[std::uniform_int_distribution<int>(0, with_carriage_returns ? 3 : 2)(random)];
+    return text;
+  };
+  for (int run = 0; run < 64; ++run) {
+    const int blank_lines = std::uniform_int_distribution<int>(0, 30)(random);
+    std::string input = "1\n";
+    for (int line = 0; line < blank_lines; ++line)
+      input += blanks(20, true) + "\n";
+    const std::string before = blanks(39, false);
+    input += before + "x\n";
+    std::size_t column = 0;
+    for (char c : before)
+      column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    const std::size_t line = 2 + blank_lines;
+    std::string shown_before;
+    for (char c : before)
+      shown_before += c == '\t' ? std::string(8 - shown_before.size() % 8, ' ') : " ";
+    SCOPED_TRACE(testing::PrintToString(input));
+    expect_location({"blanks", input,
+                     "PotenciasEntrada.txt:" + std::to_string(line) + ":" +
+                         std::to_string(column + 1) +
+                         ": read 2, item 1: \"x\" is not a number\n" +
+                         shown(line, shown_before + "x", column)});
+  }
+}
+
 // On Windows a Ctrl+Z ends the input, for good, and nothing after it is
 // shown; elsewhere it is a byte of a value.
 struct CtrlZCase {
@@ -271,6 +307,40 @@ INSTANTIATE_TEST_SUITE_P(
                       kNoReadSpannedLines,
                   "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A\" is not a number\n" +
                       shown(3, "\\x1A", 0)}));
+
+// The report reads the input again as the READs read it, a buffer a call,
+// and once over for all the places it shows: here the value, the READ
+// that spans lines and where that READ began, a million line ends before
+// its first value.
+TEST(FaultLocationReadBackTest, ReadsTheInputAgainInAFewCalls) {
+  if (const char *why = testing_support::missing(testing_support::Feature::TracedSystemCalls))
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  const std::string input = "2\n" + std::string(1000000, '\n') + "2\n3\n4 x\n";
+  dir.write(kInput, input);
+  const std::string traced_input = testing_support::canonical_path(dir.file(kInput));
+  testing_support::RunOptions options;
+  options.in_child = testing_support::ask_to_be_traced;
+  long reads = 0;
+  auto count = [&](pid_t, const testing_support::TracedCall &call) {
+    reads += call.kind == testing_support::FileCall::Read && call.file == traced_input ? 1 : 0;
+    return false;
+  };
+  testing_support::Tracing tracing;
+  const RunResult result =
+      testing_support::run_traced(programs().powers, dir, options, count, tracing);
+  if (tracing == testing_support::Tracing::Unavailable)
+    GTEST_SKIP() << "nothing can be traced here";
+  EXPECT_EQ(after_the_lately_line(result.standard_error),
+            testing_support::located_in(
+                dir.path(), "PotenciasEntrada.txt:1000004:3: read 3, item 2: \"x\" is not a "
+                            "number\n" +
+                                shown(1000004, "4 x", 2) + spanned_read_note(2, 1000002, 1000003, 1) +
+                                shown(1000003, "3", 0) + help_for_a_missing_value(1000002)));
+  // Once to read it, once to read it again, and the lines shown.
+  const long buffers = static_cast<long>((input.size() + kBuffer - 1) / kBuffer);
+  EXPECT_LE(reads, 2 * buffers + 8) << "buffers: " << buffers;
+}
 
 // A pipe cannot be read again: the report shows what the run-time's buffer
 // still holds, all of a small input, the value alone of a large one.

@@ -52,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         InjectedFaultCase{"writes that take two bytes at a time", Program::Powers, kFourPairs,
                           "write:PotenciasSaida.txt:pieces=2", Ending::Success, "", kFourPowers},
+        // The third record's first two bytes go out, then the disk is
+        // full: they are taken back.
+        InjectedFaultCase{"two bytes at a time, then a full disk", Program::Powers, kFourPairs,
+                          "write:PotenciasSaida.txt:pieces=2 "
+                          "write:PotenciasSaida.txt:fail=ENOSPC@8",
+                          Ending::Abnormal,
+                          write_report(Program::Powers, "No space left on device", 2),
+                          "  8.\n  16.\n"},
         // A file system that takes nothing and says nothing: the loop
         // must not spin.
         InjectedFaultCase{"a write that takes nothing", Program::Powers, kFourPairs,

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include "fatal.h"
@@ -277,6 +279,49 @@ TEST_F(FatalWhileClosingDeathTest, AbortsAtOnce) {
               "^first: failure\n"
               "apparent state: unit 3 named out.txt\n"
               "\\(libf2c f__fatal already called, aborting.\\)\n$");
+}
+
+// The report's memory is static: made on a stack of two pages with nothing
+// mapped below them, it is whole. The report's buffer alone is four times
+// what a small stack leaves a fault.
+using FatalOnASmallStackDeathTest = FatalTest;
+
+constexpr std::size_t kSmallStack = 8192;
+
+void open_a_missing_file() {
+  rt::set_crash_handler([](const char *, std::size_t) { _exit(0); });
+  char name[] = "missing.txt";
+  char status[] = "OLD";
+  olist open = {0, 1, name, 11, status, nullptr, nullptr, 0, nullptr};
+  f_open(&open);
+  _exit(1);
+}
+
+void report_on_a_small_stack() {
+  const long page = sysconf(_SC_PAGESIZE);
+  // A page below the stack that no access may touch.
+  auto *memory = static_cast<char *>(mmap(nullptr, page + kSmallStack, PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (memory == MAP_FAILED || mprotect(memory, page, PROT_NONE) != 0)
+    _exit(2);
+  ucontext_t here, small;
+  getcontext(&small);
+  small.uc_stack.ss_sp = memory + page;
+  small.uc_stack.ss_size = kSmallStack;
+  small.uc_link = nullptr;
+  makecontext(&small, open_a_missing_file, 0);
+  swapcontext(&here, &small);
+  _exit(3);
+}
+
+TEST_F(FatalOnASmallStackDeathTest, ReportIsWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's frames outgrow the small stack";
+#endif
+  EXPECT_EXIT(report_on_a_small_stack(), testing::ExitedWithCode(0),
+              "^open: No such file or directory\n"
+              "apparent state: unit 1 named missing.txt\n"
+              ".*/missing.txt: cannot open it for reading\n$");
 }
 
 TEST(FatalDeathTest, AbortsWithoutATrapReport) {

@@ -69,7 +69,10 @@ std::string record_of(float x, std::int32_t y) {
 // -lead bytes. The padding is cut at its start, to end in a whole filler.
 constexpr std::size_t kTrailerSize = 6;
 constexpr unsigned char kMark[] = {0xC0, 0xC1};
-constexpr std::string_view kFillers[] = {" ", "\t", "\n", "\r\n", "\r", "0", ",", "1 2\n"};
+// The pair line is long, for fewer READs a window: each costs more than a
+// byte of any other filler.
+constexpr std::string_view kPairLine = "1 2                            \n";
+constexpr std::string_view kFillers[] = {" ", "\t", "\n", "\r\n", "\r", "0", ",", kPairLine};
 
 // The harness's own loops over bytes carry no coverage: what they reach
 // says nothing of the run-time's, and tracing each compare would cost

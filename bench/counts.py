@@ -10,7 +10,9 @@ parts come from callgrind's counts by instruction address in a build with
 debugging information, each address put in the part of the innermost
 source file of the project that its inlining chain passes through.
 
-Also runnable alone: counts.py --powers P [--profiled P] [--valgrind V].
+Also runnable alone: counts.py --powers P [--profiled P] [--valgrind V]
+[--check]. With --check it exits 1 when a count is past its limit below,
+as CI runs it.
 """
 
 import argparse
@@ -23,6 +25,16 @@ import tempfile
 
 INSTRUCTIONS_TARGET = 280  # user instructions a pair, marginal
 MISPREDICTIONS_TARGET = 3.0  # branches mispredicted a pair, marginal
+# What --check holds a tree to: the instructions a pair of main when the
+# check came in, plus 3%, and the mispredictions' target. Callgrind counts
+# the instructions that ran, the same for the same binary on any machine,
+# and the same Debian GCC builds the same binary; of the C library a pair
+# runs only write(2)'s wrapper, whose code no processor feature chooses.
+# Raised only in a commit that says why.
+INSTRUCTIONS_BASELINE = 264.4
+INSTRUCTIONS_MARGIN = 0.03
+INSTRUCTIONS_LIMIT = round(INSTRUCTIONS_BASELINE * (1 + INSTRUCTIONS_MARGIN), 1)
+MISPREDICTIONS_LIMIT = MISPREDICTIONS_TARGET
 LOW_PAIRS, HIGH_PAIRS = 1000, 100000
 INPUT_NAME = "PotenciasEntrada.txt"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -228,7 +240,16 @@ def verdict(ok):
     return "PASS" if ok else "MISS"
 
 
+def checked(ok):
+    return "OK  " if ok else "FAIL"
+
+
+def within_sign(ok):
+    return "<=" if ok else ">"
+
+
 def report(valgrind, powers, unhardened, profiled, args):
+    """Prints the counts; returns whether they are within the limits."""
     low_input = seeded_input(LOW_PAIRS, args.inputs, args.seed)
     high_input = seeded_input(HIGH_PAIRS, args.inputs, args.seed)
     name = os.path.basename(powers)
@@ -246,6 +267,17 @@ def report(valgrind, powers, unhardened, profiled, args):
     print(f"  {verdict(mispredicted <= MISPREDICTIONS_TARGET)}  "
           f"{mispredicted:.2f} mispredicted branches a pair from {LOW_PAIRS} "
           f"to {HIGH_PAIRS} pairs <= {MISPREDICTIONS_TARGET}")
+    within = (instructions <= INSTRUCTIONS_LIMIT and
+              mispredicted <= MISPREDICTIONS_LIMIT)
+    if args.check:
+        print(f"  {checked(instructions <= INSTRUCTIONS_LIMIT)}  "
+              f"{instructions:.1f} instructions a pair "
+              f"{within_sign(instructions <= INSTRUCTIONS_LIMIT)} {INSTRUCTIONS_LIMIT}, "
+              f"the limit: {INSTRUCTIONS_BASELINE} and {INSTRUCTIONS_MARGIN:.0%}")
+        print(f"  {checked(mispredicted <= MISPREDICTIONS_LIMIT)}  "
+              f"{mispredicted:.2f} mispredicted branches a pair "
+              f"{within_sign(mispredicted <= MISPREDICTIONS_LIMIT)} "
+              f"{MISPREDICTIONS_LIMIT}, the limit")
     if unhardened:
         other = count(valgrind, unhardened, low_input, high_input, args)
         base = other["instructions"][2]
@@ -270,6 +302,7 @@ def report(valgrind, powers, unhardened, profiled, args):
             shown[1] += bm
             print(f"  {part:<14} {ir:12.1f} {bm:12.2f}")
         print(f"  {'total':<14} {shown[0]:12.1f} {shown[1]:12.2f}")
+    return within
 
 
 def main(argv):
@@ -282,6 +315,8 @@ def main(argv):
     parser.add_argument("--seed", type=int, default=6)
     parser.add_argument("--scratch", default=None)
     parser.add_argument("--keep", action="store_true")
+    parser.add_argument("--check", action="store_true",
+                        help="exit 1 when a count is past its limit")
     args = parser.parse_args(argv)
     if not args.valgrind:
         sys.exit("counts: no valgrind (Debian: valgrind)")
@@ -289,10 +324,14 @@ def main(argv):
     args.scratch = os.path.abspath(args.scratch or tempfile.mkdtemp(prefix="counts-"))
     args.inputs = os.path.join(args.scratch, "inputs")
     try:
-        report(args.valgrind, args.powers, args.unhardened, args.profiled, args)
+        within = report(args.valgrind, args.powers, args.unhardened, args.profiled, args)
     finally:
         if own_scratch and not args.keep:
             shutil.rmtree(args.scratch, ignore_errors=True)
+    if args.check and not within:
+        print("counts: past the limit; see INSTRUCTIONS_BASELINE in "
+              "bench/counts.py", file=sys.stderr)
+        return 1
     return 0
 
 

@@ -1,14 +1,17 @@
 # The packages, made by CPack in a build tree:
-#   cpack -G DEB   a native build: one Debian package holding both programs,
+#   cpack -G DEB   a native build: one Debian package holding the programs,
 #                  their manual pages, the copyright file and the changelog;
 #   cpack -G ZIP   a Windows build: powers-VERSION-win64.zip (win32 for a
-#                  32-bit build) holding both programs, the README written
+#                  32-bit build) holding the programs, the README written
 #                  for Windows, LICENSE.txt and the manual pages as text.
 # Included before the programs' directories, since it sets where a Windows
 # build installs them.
 set(CPACK_PACKAGE_NAME powers)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The programs' manual pages, man/NAME.1: in the Debian package as they are,
+# in the Windows archive as text, rendered for Windows.
+set(manual_pages powers factorials powers-check)
 set(CPACK_PACKAGE_CONTACT
   "The powers and factorials authors <authors@powers-factorials.example>")
 set(CPACK_STRIP_FILES ON)
@@ -45,7 +48,7 @@ if(WIN32)
   # The manual pages as text.
   find_program(MANDOC_EXECUTABLE mandoc REQUIRED)
   set(manuals)
-  foreach(program IN ITEMS powers factorials)
+  foreach(program IN LISTS manual_pages)
     set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
     set(manual ${package_staging}/manual-${program}.txt)
     add_custom_command(OUTPUT ${manual}
@@ -72,7 +75,8 @@ factorials of 0 to 12 to the new file Fatorial.txt. Both work in the
 current directory, take no arguments, never overwrite a file and report
 every failed file operation on standard error. The files are read and
 written in list-directed form by the run-time library linked into both
-programs.]=])
+programs. powers-check reads an input as powers does and names what powers
+would read wrongly without a word, or fail on.]=])
 # Dependencies come from the libraries the programs really link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # And every directory an install under a prefix makes.
@@ -102,8 +106,10 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${package_staging}/
 # name or time stamp, so that the same sources give the same bytes.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(compressed)
-foreach(source IN ITEMS ${PROJECT_SOURCE_DIR}/man/powers.1 ${PROJECT_SOURCE_DIR}/man/factorials.1
-        ${changelog})
+list(TRANSFORM manual_pages REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/man/\\1.1" OUTPUT_VARIABLE page_sources)
+list(TRANSFORM manual_pages REPLACE "(.+)" "${package_staging}/\\1.1.gz"
+  OUTPUT_VARIABLE compressed_pages)
+foreach(source IN LISTS page_sources ITEMS ${changelog})
   get_filename_component(name ${source} NAME)
   add_custom_command(OUTPUT ${package_staging}/${name}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${package_staging}/${name}
@@ -114,8 +120,7 @@ foreach(source IN ITEMS ${PROJECT_SOURCE_DIR}/man/powers.1 ${PROJECT_SOURCE_DIR}
 endforeach()
 add_custom_target(compressed_documents ALL DEPENDS ${compressed})
 
-install(FILES ${package_staging}/powers.1.gz ${package_staging}/factorials.1.gz
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${package_staging}/copyright ${package_staging}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/powers)
 include(CPack)

@@ -23,6 +23,7 @@
 
 #include "in_process_run.h"
 #include "input_buffer.h"
+#include "input_check.h"
 #include "input_fault.h"
 #include "list_bytes.h"
 #include "list_input.h"
@@ -341,6 +342,72 @@ void remove_scratch_directory() {
   rmdir(directory.c_str());
 }
 
+// powers-check over the same file must read it as powers did: status 0 or
+// 1 and the records that --show shows where the run completed, 2 and its
+// first error at the report's place where it failed.
+void check_as_powers_read(const std::string &report, const std::string &records) {
+  const std::string path = directory + "/" + kPowersInput.name;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0)
+    fail("cannot open the input again", path);
+  char *output = nullptr;
+  std::size_t length = 0;
+  std::FILE *out = open_memstream(&output, &length);
+  check::Options options;
+  options.file = kPowersInput.name;
+  options.show = true;
+  options.limit = 1;
+  const check::Verdict verdict = check::check_input(options, fd, out);
+  std::fclose(out);
+  close(fd);
+  const std::string shown(output, length);
+  std::free(output);
+  if ((verdict == check::Verdict::PowersFails) != !report.empty())
+    fail("the checker and powers disagree on whether the run fails", report + shown);
+  if (report.empty()) {
+    // The records are what each --show line ends with, in quotes.
+    std::string shown_records;
+    const std::string mark = ", record \"";
+    for (std::size_t at = 0; (at = shown.find(mark, at)) != std::string::npos;) {
+      const std::size_t end = shown.find("\"\n", at + mark.size());
+      shown_records += shown.substr(at + mark.size(), end - at - mark.size()) + "\n";
+      at = end;
+    }
+    if (shown_records != records)
+      fail("the checker shows other records", "shown:\n" + shown + "written:\n" + records);
+    return;
+  }
+  // The report's place, after the full path, and the checker's first
+  // error, after "error: ".
+  const std::size_t lately = report.find("\nlately ");
+  const std::string located = report.substr(report.find('\n', lately + 1) + 1);
+  const std::string place = located.substr(located.find(kPowersInput.name) +
+                                               std::strlen(kPowersInput.name),
+                                           located.find('\n') - located.find(kPowersInput.name) -
+                                               std::strlen(kPowersInput.name));
+  // The first line "NAME:LINE:COLUMN: error: ", or with fewer numbers.
+  const std::string name = kPowersInput.name;
+  std::string checked;
+  for (std::size_t at = 0; checked.empty() && at < shown.size();) {
+    const std::size_t end = shown.find('\n', at);
+    const std::string line = shown.substr(at, end - at);
+    at = end == std::string::npos ? shown.size() : end + 1;
+    if (line.compare(0, name.size(), name) != 0)
+      continue;
+    std::size_t numbers = name.size();
+    while (numbers < line.size() && (line[numbers] == ':' || rt::list_bytes::is_digit(line[numbers])))
+      ++numbers;
+    const std::string severity = " error: ";
+    if (line.compare(numbers, severity.size(), severity) == 0)
+      checked = line.substr(name.size(), numbers + 1 - name.size()) +
+                line.substr(numbers + severity.size());
+  }
+  if (checked.empty())
+    fail("the checker names no error", shown);
+  if (checked != place)
+    fail("the checker's first error is not where powers failed", place + "\n" + checked);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -390,5 +457,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string written = read_file(directory + "/" + kPowersOutput.name);
   if (written != expected.records)
     fail("wrong records", "got:\n" + written + "expected:\n" + expected.records);
+  check_as_powers_read(report, written);
   return 0;
 }

@@ -4,8 +4,9 @@
 # Usage: check-pages.sh PAGE...
 #
 # Every page goes through "mandoc -Tlint -W warning" and through
-# "man --warnings -l" (groff). Any message from either is printed and makes
-# the script fail with status 1. Status 2: bad usage or an unreadable page.
+# "man --warnings -l" (groff), as it is and as the Windows archive renders
+# it, with the number register "windows" set to 1. Any message from either
+# is printed and makes the script fail with status 1. Status 2: bad usage or an unreadable page.
 # Status 77 (a skipped test for CTest): mandoc or man is not installed.
 
 if [ "$#" -eq 0 ]; then
@@ -28,30 +29,40 @@ MANPAGER=cat
 PAGER=cat
 export LC_ALL MANWIDTH MANPAGER PAGER
 
-status=0
-for page in "$@"; do
-    if [ ! -f "$page" ] || [ ! -r "$page" ]; then
-        echo "$page: not a readable file" >&2
-        exit 2
-    fi
+scratch=$(mktemp -d) || exit 2
+trap 'rm -rf "$scratch"' EXIT
 
-    if out=$(mandoc -Tlint -W warning "$page" 2>&1) && [ -z "$out" ]; then
+status=0
+# check PAGE NAME: NAME is what the messages call the page.
+check() {
+    if out=$(mandoc -Tlint -W warning "$1" 2>&1) && [ -z "$out" ]; then
         :
     else
-        echo "$page: mandoc reports:" >&2
+        echo "$2: mandoc reports:" >&2
         printf '%s\n' "$out" >&2
         status=1
     fi
 
     # man writes the page on standard output and groff's warnings on
     # standard error; keep only the latter.
-    if out=$(man --warnings -l "$page" 2>&1 >/dev/null) && [ -z "$out" ]; then
+    if out=$(man --warnings -l "$1" 2>&1 >/dev/null) && [ -z "$out" ]; then
         :
     else
-        echo "$page: man --warnings reports:" >&2
+        echo "$2: man --warnings reports:" >&2
         printf '%s\n' "$out" >&2
         status=1
     fi
+}
+
+for page in "$@"; do
+    if [ ! -f "$page" ] || [ ! -r "$page" ]; then
+        echo "$page: not a readable file" >&2
+        exit 2
+    fi
+    check "$page" "$page"
+    windows_page=$scratch/$(basename "$page")
+    { echo '.nr windows 1'; cat "$page"; } >"$windows_page"
+    check "$windows_page" "$page (for Windows)"
 done
 
 if [ "$status" -eq 0 ]; then

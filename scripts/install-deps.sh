@@ -15,6 +15,7 @@
 #                   that runs its programs here
 #   linux-aarch64, linux-s390x
 #                   the cross compiler and qemu-user to run its programs
+#   bench           valgrind, addr2line and python3, for bench/run's counts
 #   reproducible    reprotest, with what its variations need (faketime,
 #                   disorderfs, sudo, locales), and diffoscope to show what
 #                   differs
@@ -34,6 +35,7 @@ for wanted in "$@"; do
   linux-i686) packages+=(g++-i686-linux-gnu libc6:i386) ;;
   linux-aarch64) packages+=(g++-aarch64-linux-gnu qemu-user) ;;
   linux-s390x) packages+=(g++-s390x-linux-gnu qemu-user) ;;
+  bench) packages+=(valgrind binutils python3) ;;
   reproducible) packages+=(reprotest faketime disorderfs sudo locales diffoscope-minimal) ;;
   *)
     echo "install-deps.sh: unknown set $wanted" >&2

@@ -1,6 +1,6 @@
 #include "fatal.h"
 
-#include <cstdio>
+#include <csignal>
 #include <cstring>
 
 #include "report_words.h"
@@ -13,7 +13,10 @@ ReportState report_state_now;
 namespace {
 UnitTable unit_table;
 CrashHandler crash_handler = nullptr;
-bool fatal_in_progress = false;
+// Read by the signal handlers.
+volatile std::sig_atomic_t fatal_in_progress = false;
+// Static: a run under a small stack limit gets its report, not a crash.
+constinit ReportText report_text;
 
 [[noreturn]] void abort_quietly() {
   // abort() raises SIGABRT, whose handler would add a trap report. The
@@ -42,32 +45,55 @@ void ReportText::add(const char *part, std::size_t part_length) {
 
 namespace {
 bool continues_a_character(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+std::size_t name_width(char c) { return shown_width(static_cast<unsigned char>(c), Quoted::Name); }
 } // namespace
 
 void ReportText::add_name(const char *name) {
   const std::size_t length = std::strlen(name);
-  if (length <= kNameShown) {
-    add(name, length);
-    return;
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < length && width <= kNameShown; ++i)
+    width += name_width(name[i]);
+  std::size_t head = length;
+  std::size_t tail = 0;
+  if (width > kNameShown) {
+    // As many bytes at either side as fit, shown, beside the "...";
+    // neither side of the cut splits a UTF-8 character.
+    constexpr std::size_t kHeadRoom = (kNameShown - 3) / 2;
+    constexpr std::size_t kTailRoom = kNameShown - 3 - kHeadRoom;
+    head = 0;
+    for (width = 0; width + name_width(name[head]) <= kHeadRoom; ++head)
+      width += name_width(name[head]);
+    while (head > 0 && continues_a_character(name[head]))
+      --head;
+    for (width = 0; width + name_width(name[length - 1 - tail]) <= kTailRoom; ++tail)
+      width += name_width(name[length - 1 - tail]);
+    while (tail > 0 && continues_a_character(name[length - tail]))
+      --tail;
   }
-  // Neither side of the cut splits a UTF-8 character.
-  std::size_t head = (kNameShown - 3) / 2;
-  while (head > 0 && continues_a_character(name[head]))
-    --head;
-  std::size_t tail = kNameShown - 3 - (kNameShown - 3) / 2;
-  while (tail > 0 && continues_a_character(name[length - tail]))
-    --tail;
-  add(name, head);
+  for (std::size_t i = 0; i < head; ++i)
+    add_shown_byte(*this, static_cast<unsigned char>(name[i]), Quoted::Name);
+  if (tail == 0 && head == length)
+    return;
   add("...");
-  add(name + length - tail, tail);
+  for (std::size_t i = length - tail; i < length; ++i)
+    add_shown_byte(*this, static_cast<unsigned char>(name[i]), Quoted::Name);
 }
 
 void ReportText::add(const char *part) { add(part, std::strlen(part)); }
 
 void ReportText::add(long long number) {
+  // By hand: printf's frames take kilobytes of a stack that may be small.
   char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%lld", number);
-  add(digits, static_cast<std::size_t>(n));
+  std::size_t start = sizeof digits;
+  unsigned long long magnitude =
+      number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+  do {
+    digits[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (number < 0)
+    digits[--start] = '-';
+  add(digits + start, sizeof digits - start);
 }
 
 void set_unit_table(UnitTable table) { unit_table = table; }
@@ -84,7 +110,8 @@ namespace {
   fatal_in_progress = true;
 
   const ReportState &state = report_state();
-  ReportText report;
+  ReportText &report = report_text;
+  report.clear();
   report.add(context);
   report.add(": ");
   report.add(reason);
@@ -116,13 +143,23 @@ namespace {
   int close_error = unit_table.close_all != nullptr ? unit_table.close_all() : 0;
   if (close_error != 0)
     fatal_system(words::kClose, close_error);
-  fatal_in_progress = false;
 
-  if (crash_handler != nullptr)
+  if (crash_handler != nullptr) {
+    fatal_in_progress = false;
     crash_handler(report.text(), report.length());
+  }
+  // Still in progress: a signal from here on ends the run as this does.
   abort_quietly();
 }
 } // namespace
+
+void end_any_report_under_way() {
+  if (!fatal_in_progress)
+    return;
+  if (unit_table.close_all != nullptr)
+    unit_table.close_all();
+  abort_quietly();
+}
 
 void fatal(const char *context, const char *reason, ReportDetail detail) {
   report_and_end(context, reason, 0, detail);

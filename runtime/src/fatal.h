@@ -31,7 +31,33 @@ struct UnitTable {
 };
 void set_unit_table(UnitTable table);
 
-// A fixed buffer, so that the fatal path allocates nothing. A file's name
+// How a report shows the bytes it quotes. A value: every byte outside
+// printable ASCII as \xHH, so that a byte order mark or a no-break space
+// shows, and a backslash and a quote, so that none of its text passes for
+// an escape or ends the quotes. A name: its control bytes alone, so that a
+// path keeps its letters and backslashes, yet none of its bytes ends a
+// report's line or reaches a terminal as a control.
+enum class Quoted { Value, Name };
+constexpr bool shown_escaped(unsigned char c, Quoted as) {
+  const bool control = c < 0x20 || c == 0x7f;
+  return as == Quoted::Name ? control : control || c >= 0x80 || c == '\\' || c == '"';
+}
+constexpr std::size_t shown_width(unsigned char c, Quoted as) {
+  return shown_escaped(c, as) ? 4 : 1;
+}
+// Adds c as shown to out, which has add(bytes, length) and add_char(c).
+template <typename Text> void add_shown_byte(Text &out, unsigned char c, Quoted as) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  if (!shown_escaped(c, as)) {
+    out.add_char(static_cast<char>(c));
+    return;
+  }
+  const char escape[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
+  out.add(escape, sizeof escape);
+}
+
+// A fixed buffer, so that the fatal path allocates nothing; the report's
+// own is static, off a stack that may be small. A file's name
 // or path, the one part of a report without a bound, goes in through
 // add_name, which shortens it; the rest is bounded, and fits. Should a
 // report still not fit, it ends in "..." and a line end where it stops.
@@ -41,9 +67,14 @@ public:
   void add(const char *part);
   void add(long long number);
   void add_char(char c) { add(&c, 1); }
-  // One longer than kNameShown bytes keeps its start and its end, where a
-  // path has the file's own name, with "..." for the middle.
+  // Shown as a name (Quoted::Name); one whose shown form is longer than
+  // kNameShown bytes keeps its start and its end, where a path has the
+  // file's own name, with "..." for the middle.
   void add_name(const char *name);
+  void clear() {
+    length_ = 0;
+    full_ = false;
+  }
   const char *text() const { return text_; }
   std::size_t length() const { return length_; }
 
@@ -53,7 +84,7 @@ private:
   static constexpr char kCut[] = "...\n";
   // Room for the longest report: two names at their longest and the
   // bounded rest.
-  char text_[8192];
+  char text_[8192] = {};
   std::size_t length_ = 0;
   bool full_ = false;
 };
@@ -78,6 +109,12 @@ struct ReportDetail {
 // Without a detail: calls as small as they can be, in the inlined paths.
 [[noreturn]] void fatal(const char *context, const char *reason);
 [[noreturn]] void fatal_system(const char *context, int error);
+
+// For a signal's handler: a signal that comes while a report is being made
+// or written, which may wait for ever on a full pipe, ends the run at once,
+// with the files closed and the report's abnormal end, however much of the
+// report went out. Nothing otherwise. Async-signal-safe.
+void end_any_report_under_way();
 
 // Runs, after the report and the closing, in place of abort; it must not
 // return (a test may longjmp out of it; the run-time is built without

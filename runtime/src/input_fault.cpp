@@ -1,7 +1,9 @@
 #include "input_fault.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -51,31 +53,108 @@ struct Place {
   bool line_has_value = false; // before it on its line
 };
 
-// Moves place over length bytes. Line ends and tabs are found by memchr,
-// and of a line only the blanks that open it are looked at one by one (to
-// tell a line that holds more than blanks), so that a long line costs
-// about what reading it did.
+// Eight bytes at a time, in the order they lie in memory from the lowest
+// bit up, so that a line of any bytes costs about what skipping it did
+// (bench/micro's report benchmarks).
+using Word = std::uint64_t;
+constexpr Word kOnes = 0x0101010101010101;
+constexpr Word kLow7 = 0x7f7f7f7f7f7f7f7f;
+constexpr Word kHigh = ~kLow7;
+constexpr int kWordBytes = sizeof(Word);
+
+Word load_word(const char *bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big)
+    word = __builtin_bswap64(word);
+  return word;
+}
+// The high bit of each byte of word that is c, and no other bit.
+constexpr Word bytes_equal(Word word, char c) {
+  const Word differs = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((differs & kLow7) + kLow7) | differs | kLow7);
+}
+int byte_count(Word bytes) { return static_cast<int>(((bytes >> 7) * kOnes) >> 56); }
+int first_byte(Word bytes) { return std::countr_zero(bytes) / 8; }
+int last_byte(Word bytes) { return (63 - std::countl_zero(bytes)) / 8; }
+
+// The column after a word's bytes from from on, at column, where tabs holds
+// the tabs among them: every tab after the first moves to the next stop
+// from a stop, as fewer than 8 bytes lie between two. Only the additions
+// and the mask wait for the column before.
+long long column_after(long long column, int from, Word tabs) {
+  static_assert(std::has_single_bit(unsigned{kTabStop}));
+  if (tabs == 0)
+    return column + kWordBytes - from;
+  const long long to_first = first_byte(tabs) - from;
+  const long long from_first_stop = kTabStop * byte_count(tabs) + kWordBytes - 1 - last_byte(tabs);
+  return ((column + to_first) & -kTabStop) + from_first_stop;
+}
+
+// Moves place over length bytes.
 void step_over(Place &place, const char *bytes, std::size_t length) {
   const char *const end = bytes + length;
-  for (const char *next = bytes; next < end;) {
-    const auto *line_end = static_cast<const char *>(std::memchr(next, '\n', end - next));
-    const char *const stop = line_end != nullptr ? line_end : end;
-    for (const char *c = next; !place.line_has_value && c < stop; ++c)
-      place.line_has_value = !list_bytes::is_blank(*c);
-    while (const auto *tab = static_cast<const char *>(std::memchr(next, '\t', stop - next))) {
-      place.column.value = ((place.column.value + (tab - next)) / kTabStop + 1) * kTabStop;
-      next = tab + 1;
+  long long line = place.line;
+  long long column = place.column.value;
+  long long lines_with_values = place.lines_with_values;
+  bool line_has_value = place.line_has_value;
+  const char *line_start = nullptr; // in bytes, where one began
+  const char *next = bytes;
+  for (; end - next >= kWordBytes; next += kWordBytes) {
+    const Word word = load_word(next);
+    const Word line_ends = bytes_equal(word, '\n');
+    const Word tabs = bytes_equal(word, '\t');
+    auto values = [&] {
+      return ~(bytes_equal(word, ' ') | tabs | bytes_equal(word, '\r') | line_ends) & kHigh;
+    };
+    if (line_ends == 0) {
+      line_has_value = line_has_value || values() != 0;
+      column = column_after(column, 0, tabs);
+      continue;
     }
-    place.column.value += stop - next;
-    if (line_end == nullptr)
-      break;
-    place.lines_with_values += place.line_has_value ? 1 : 0;
-    place.line_has_value = false;
-    ++place.line;
-    place.column = Column{};
-    place.line_start = Offset{place.offset.bytes + (line_end + 1 - bytes)};
-    next = line_end + 1;
+    if (line_ends == kHigh) {
+      lines_with_values += line_has_value ? 1 : 0;
+      line_has_value = false;
+      line += kWordBytes;
+      line_start = next + kWordBytes;
+      column = 0;
+      continue;
+    }
+    // Each line that ends here, with what its bytes in the word hold.
+    Word before = 0; // the bits of the bytes up to the last line end taken
+    for (Word left = line_ends; left != 0; left &= left - 1) {
+      const Word up_to = (left & (0 - left)) - 1;
+      lines_with_values += line_has_value || (values() & up_to & ~before) != 0 ? 1 : 0;
+      line_has_value = false;
+      before = up_to;
+    }
+    const int after_last = last_byte(line_ends) + 1;
+    line += byte_count(line_ends);
+    line_start = next + after_last;
+    const Word rest = after_last == kWordBytes ? 0 : ~Word{0} << (8 * after_last);
+    line_has_value = (values() & rest) != 0;
+    column = column_after(0, after_last, tabs & rest);
   }
+  for (; next < end; ++next) {
+    if (*next == '\n') {
+      lines_with_values += line_has_value ? 1 : 0;
+      line_has_value = false;
+      ++line;
+      column = 0;
+      line_start = next + 1;
+    } else if (*next == '\t') {
+      column = (column / kTabStop + 1) * kTabStop;
+    } else {
+      ++column;
+      line_has_value = line_has_value || !list_bytes::is_blank(*next);
+    }
+  }
+  place.line = line;
+  place.column.value = column;
+  place.lines_with_values = lines_with_values;
+  place.line_has_value = line_has_value;
+  if (line_start != nullptr)
+    place.line_start = Offset{place.offset.bytes + (line_start - bytes)};
   if (length > 0) {
     place.offset.bytes += static_cast<long long>(length);
     place.last = end[-1];
@@ -98,13 +177,10 @@ bool advance(const InputStream &input, Place &place, Offset to) {
   return true;
 }
 
-// Bytes outside printable ASCII as \xHH, so that a byte order mark or a
-// no-break space shows; a backslash and a quote too, so that none of the
-// text can pass for an escape or end the quotes. A tab, with tab_column,
+// Bytes as a value's are shown (Quoted::Value). A tab, with tab_column,
 // as blanks to the next tab stop, so that a caret below lines up.
 template <typename Text>
 void add_shown(Text &out, const char *bytes, std::size_t length, Column *tab_column = nullptr) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < length; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c == '\t' && tab_column != nullptr) {
@@ -115,12 +191,7 @@ void add_shown(Text &out, const char *bytes, std::size_t length, Column *tab_col
     }
     if (tab_column != nullptr)
       ++tab_column->value;
-    if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"') {
-      out.add_char(static_cast<char>(c));
-    } else {
-      const char escape[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
-      out.add(escape, sizeof escape);
-    }
+    add_shown_byte(out, c, Quoted::Value);
   }
 }
 
@@ -130,6 +201,11 @@ void add_line_and_column(ReportText &report, const Place &place) {
   report.add(place.line);
   report.add(":");
   report.add(place.column.value + 1);
+}
+
+void add_severity(ReportText &report, const InputFault &fault) {
+  if (fault.severity != nullptr)
+    report.add(fault.severity);
 }
 
 void add_read_and_item(ReportText &report, const InputFault &fault) {
@@ -220,19 +296,122 @@ void add_caret_line(ReportText &report, const CaretLine &shown) {
   report.add("^\n");
 }
 
+// The length of the blanks and line ends that bytes begins with.
+std::size_t blanks_and_line_ends(const char *bytes, std::size_t length) {
+  std::size_t at = 0;
+  for (; length - at >= kWordBytes; at += kWordBytes) {
+    const Word word = load_word(bytes + at);
+    const Word others = ~(bytes_equal(word, ' ') | bytes_equal(word, '\t') |
+                          bytes_equal(word, '\r') | bytes_equal(word, '\n')) &
+                        kHigh;
+    if (others != 0)
+      return at + first_byte(others);
+  }
+  while (at < length && (list_bytes::is_blank(bytes[at]) || bytes[at] == '\n'))
+    ++at;
+  return at;
+}
+
+// Moves place past blanks and line ends, short of to; found once it is at
+// an item's first byte. False when the input cannot be read again so far.
+bool advance_to_item(const InputStream &input, Place &place, Offset to, bool &found) {
+  while (place.offset < to) {
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<long long>(to.bytes - place.offset.bytes, sizeof scratch));
+    if (input.read_back(place.offset.bytes, scratch, want) != static_cast<long>(want))
+      return false;
+    const std::size_t blanks = blanks_and_line_ends(scratch, want);
+    step_over(place, scratch, blanks);
+    if (blanks < want) {
+      found = true;
+      return true;
+    }
+  }
+  return true;
+}
+
+// Places at several offsets, found in one pass over the input, so that a
+// report reads it again once however many places it shows.
+class Places {
+public:
+  static constexpr int kMost = 6;
+  // Where place(index) will be; offsets in any order.
+  int add(Offset offset) {
+    offsets_[count_] = offset;
+    return count_++;
+  }
+  // The first item's at or after from, past blanks and line ends: an item
+  // must lie at or before the last offset added after it.
+  int add_first_item(Offset from) {
+    first_item_[count_] = true;
+    return add(from);
+  }
+  // The place of a value's line in reach, the first byte shown, and the
+  // value's: place(index) and place(index + 1).
+  int add_shown_line(Offset offset) {
+    const int first = add(Offset{std::max<long long>(0, offset.bytes - kShownBefore)});
+    add(offset);
+    return first;
+  }
+  // False when the input cannot be read again so far.
+  bool find(const InputStream &input) {
+    int order[kMost];
+    for (int i = 0; i < count_; ++i) {
+      int j = i;
+      for (; j > 0 && offsets_[order[j - 1]] > offsets_[i]; --j)
+        order[j] = order[j - 1];
+      order[j] = i;
+    }
+    Place place;
+    int seeking = -1; // a first item not yet found
+    for (int i = 0; i < count_; ++i) {
+      const int target = order[i];
+      if (seeking >= 0) {
+        bool found = false;
+        if (!advance_to_item(input, place, offsets_[target], found))
+          return false;
+        if (found) {
+          places_[seeking] = place;
+          seeking = -1;
+        }
+      }
+      if (!advance(input, place, offsets_[target]))
+        return false;
+      places_[target] = place;
+      if (first_item_[target])
+        seeking = target;
+    }
+    return true;
+  }
+  const Place &place(int index) const { return places_[index]; }
+
+private:
+  Offset offsets_[kMost];
+  bool first_item_[kMost] = {};
+  Place places_[kMost];
+  int count_ = 0;
+};
+
+// The line under the value at place(first + 1), shown from place(first).
+// False when the input cannot be read again.
+bool read_shown_line(const InputStream &input, const Places &places, int first,
+                     CaretLine &shown) {
+  const Place &at = places.place(first + 1);
+  Place from = places.place(first);
+  if (at.line_start >= from.offset)
+    from = Place{at.line_start, at.line, Column{}, at.line_start};
+  return read_caret_line(input, from, at.offset, shown);
+}
+
 // Where the byte at offset is, and the line under it. False when the input
 // cannot be read again that far.
 bool locate(const InputStream &input, Offset offset, Place &at, CaretLine &shown) {
-  // The first byte of its line in reach.
-  Place first;
-  if (!advance(input, first, Offset{std::max<long long>(0, offset.bytes - kShownBefore)}))
+  Places places;
+  const int first = places.add_shown_line(offset);
+  if (!places.find(input) || !read_shown_line(input, places, first, shown))
     return false;
-  at = first;
-  if (!advance(input, at, offset))
-    return false;
-  if (at.line_start >= first.offset)
-    first = Place{at.line_start, at.line, Column{}, at.line_start};
-  return read_caret_line(input, first, offset, shown);
+  at = places.place(first + 1);
+  return true;
 }
 
 // The value's first bytes, up to its separator.
@@ -267,35 +446,35 @@ void add_value(ReportText &report, const ValueText *text, ListError error) {
   report.add("\n");
 }
 
-// Past blanks and line ends to the first byte of an item. False when the
-// input cannot be read again so far.
-bool advance_to_item(const InputStream &input, Place &place, Offset limit) {
-  while (place.offset < limit) {
-    char c;
-    if (input.read_back(place.offset.bytes, &c, 1) != 1)
-      return false;
-    if (!list_bytes::is_blank(c) && c != '\n')
-      return true;
-    step_over(place, &c, 1);
-  }
-  return true;
-}
-
 // The first READ that took values from more than one line: where in an
 // input of one READ a line a value went missing. Each READ before it took
 // one line that holds more than blanks, or two where a slash on a later
 // line ended it, which gives its number. Its caret line is left out where
 // it would repeat the fault's, at shown_at.
-void add_spanned_read(ReportText &report, const InputFault &fault, Offset shown_at) {
+struct SpannedPlaces {
+  int first_item;
+  int later_shown; // add_shown_line's
+};
+
+SpannedPlaces add_spanned_places(Places &places, const SpannedRead &spanned) {
+  const int first_item = places.add_first_item(Offset{spanned.read_start});
+  return {first_item, places.add_shown_line(Offset{spanned.later_value})};
+}
+
+void add_spanned_read(ReportText &report, const InputFault &fault, const Places *places,
+                      SpannedPlaces at, Offset shown_at) {
   const SpannedRead &spanned = *fault.spanned_read;
   const InputStream &input = *fault.input;
   const Offset later{spanned.later_value};
   Place first_item;
   Place at_later;
   CaretLine shown;
-  const bool placed = advance(input, first_item, Offset{spanned.read_start}) &&
-                      advance_to_item(input, first_item, later) &&
-                      locate(input, later, at_later, shown);
+  const bool placed =
+      places != nullptr && read_shown_line(input, *places, at.later_shown, shown);
+  if (placed) {
+    first_item = places->place(at.first_item);
+    at_later = places->place(at.later_shown + 1);
+  }
   report.add_name(fault.file_name);
   if (!placed) {
     report.add(": ");
@@ -326,14 +505,24 @@ void add_spanned_read(ReportText &report, const InputFault &fault, Offset shown_
 void add_value_fault(ReportText &report, const InputFault &fault) {
   const InputStream &input = *fault.input;
   const long long value = fault.value_start;
+  Places places;
+  const int value_shown = value >= 0 ? places.add_shown_line(Offset{value}) : -1;
+  const SpannedPlaces spanned =
+      fault.spanned_read != nullptr ? add_spanned_places(places, *fault.spanned_read)
+                                    : SpannedPlaces{};
+  const bool found = places.find(input);
   Place at_value;
   CaretLine shown;
-  const bool placed = value >= 0 && locate(input, Offset{value}, at_value, shown);
+  const bool placed = found && value_shown >= 0 &&
+                      read_shown_line(input, places, value_shown, shown);
+  if (placed)
+    at_value = places.place(value_shown + 1);
 
   report.add_name(fault.file_name);
   if (placed)
     add_line_and_column(report, at_value);
   report.add(": ");
+  add_severity(report, fault);
   add_read_and_item(report, fault);
   ValueText text;
   const bool read = read_value(input, value, text);
@@ -346,7 +535,7 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
     add_value_causes(report, std::string_view(text.bytes, std::min(text.length, sizeof text.bytes)),
                      value, placed ? at_value.line : 0);
   if (fault.spanned_read != nullptr)
-    add_spanned_read(report, fault, Offset{value});
+    add_spanned_read(report, fault, found ? &places : nullptr, spanned, Offset{value});
 }
 
 // "FILE:LINE: read R met the end of the input after K items", at the
@@ -355,10 +544,15 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   const InputStream &input = *fault.input;
   const Offset end{input.position()};
   const Offset start = std::min(Offset{input.record_start()}, end);
-  Place at_start;
-  bool placed = advance(input, at_start, start);
-  Place at_end = at_start;
-  placed = placed && advance(input, at_end, end);
+  Places places;
+  const int start_index = places.add(start);
+  const int end_index = places.add(end);
+  const SpannedPlaces spanned =
+      fault.spanned_read != nullptr ? add_spanned_places(places, *fault.spanned_read)
+                                    : SpannedPlaces{};
+  const bool placed = places.find(input);
+  const Place at_start = places.place(start_index);
+  const Place at_end = places.place(end_index);
   // An input that ends with a line end ends on that line.
   const long long last_line = at_end.last == '\n' ? at_end.line - 1 : at_end.line;
   const std::uint32_t taken =
@@ -370,6 +564,7 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
     report.add(last_line);
   }
   report.add(": ");
+  add_severity(report, fault);
   report.add(words::kRead);
   report.add(fault.read_number);
   report.add(fault.error == ListError::EndOfFile ? words::kMetTheEnd : words::kReadNoFurther);
@@ -397,7 +592,7 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   if (lines_end_in_cr_alone)
     add_cause(report, words::InputCause::CarriageReturnsAlone);
   if (fault.spanned_read != nullptr) {
-    add_spanned_read(report, fault, Offset{-1});
+    add_spanned_read(report, fault, placed ? &places : nullptr, spanned, Offset{-1});
   } else if (at_end_of_input && taken == 0 && !fault.any_spanned_read && fault.read_number > 1 &&
              !lines_end_in_cr_alone) {
     // The input ended between READs that took a line each: a count too
@@ -412,9 +607,47 @@ void add_fault_lines(ReportText &report, const void *subject) {
     add_end_fault(report, fault);
   else
     add_value_fault(report, fault);
+  // The checker finds what went wrong before the fault too, silently; it
+  // cannot read what the system fails to.
+  if (fault.severity == nullptr && fault.error != ListError::ReadFailed) {
+    report.add(words::kHelp);
+    report.add(words::kRunTheChecker);
+  }
 }
 } // namespace
 
 ReportDetail input_fault_detail(const InputFault &fault) { return {add_fault_lines, &fault}; }
+
+long long add_located(ReportText &report, const InputStream &input, const char *file_name,
+                      long long offset, std::string_view message) {
+  Place at;
+  CaretLine shown;
+  const bool placed = offset >= 0 && locate(input, Offset{offset}, at, shown);
+  report.add_name(file_name);
+  if (placed)
+    add_line_and_column(report, at);
+  report.add(": ");
+  report.add(message.data(), message.size());
+  report.add("\n");
+  if (!placed)
+    return 0;
+  add_caret_line(report, shown);
+  return at.line;
+}
+
+void add_shown(ReportText &report, std::string_view bytes) {
+  add_shown(report, bytes.data(), bytes.size());
+}
+
+long long LineFinder::line_of(long long offset) {
+  Place place;
+  place.offset = Offset{offset_};
+  place.line = line_;
+  if (offset < offset_ || !advance(input_, place, Offset{offset}))
+    return 0;
+  offset_ = place.offset.bytes;
+  line_ = place.line;
+  return line_;
+}
 
 } // namespace rt

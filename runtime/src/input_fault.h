@@ -4,6 +4,7 @@
 #define RUNTIME_INPUT_FAULT_H
 
 #include <cstdint>
+#include <string_view>
 
 #include "fatal.h"
 #include "input_stream.h"
@@ -25,10 +26,38 @@ struct InputFault {
   // null where none did.
   const SpannedRead *spanned_read;
   bool any_spanned_read; // on any input
+  // After the location, for a program that checks the input ("error: ");
+  // null in powers' own report, which then ends with a help that names
+  // that program.
+  const char *severity = nullptr;
 };
 
 // The report's lines for fault, which must outlive the report.
 ReportDetail input_fault_detail(const InputFault &fault);
+
+// For a program that checks an input, its findings in the report's form:
+// "FILE:LINE:COLUMN: MESSAGE", then the line with a caret under the byte
+// at offset, or "FILE: MESSAGE" alone where the input cannot be read
+// again there. Returns the line, or 0 where it is not known.
+long long add_located(ReportText &report, const InputStream &input, const char *file_name,
+                      long long offset, std::string_view message);
+// Bytes as a report quotes them: outside printable ASCII as \xHH.
+void add_shown(ReportText &report, std::string_view bytes);
+
+// The lines of bytes in an input, found by reading it again from where
+// the last call left off, for a program that locates them in order.
+class LineFinder {
+public:
+  explicit LineFinder(const InputStream &input) : input_(input) {}
+  // The 1-based line of the byte at offset, no earlier than the last
+  // call's; 0 where the input cannot be read again so far.
+  long long line_of(long long offset);
+
+private:
+  const InputStream &input_;
+  long long offset_ = 0;
+  long long line_ = 1;
+};
 
 } // namespace rt
 

@@ -1,6 +1,7 @@
 // The C entry points of the programs' I/O statements, over the unit table,
 // the list reader and the record text.
 #include <cstring>
+#include <type_traits>
 
 #include "io_api.h"
 
@@ -119,7 +120,7 @@ void begin_transfer(const cilist *control, bool reading) {
   if (ends_write) {
     // The text stays until the next WRITE begins: see
     // take_back_partial_records.
-    unit.bytes_written += flushed + put;
+    rt::set_bytes_written(unit, unit.bytes_written + flushed + put);
     ++unit.records_written;
   } else {
     transfer.flushed = flushed + put;
@@ -134,6 +135,8 @@ void begin_transfer(const cilist *control, bool reading) {
 // it once, and only the general path reads the value that a null keeps.
 template <typename Value, ListError (rt::ListReader::*read)(Value &)>
 void read_item(char *address) {
+  static_assert(std::is_same_v<Value, integer> || std::is_same_v<Value, real>,
+                "the program's variable is of the type the reader stores in place");
   const ListError error = (transfer.reader.*read)(*reinterpret_cast<Value *>(address));
   if (error != ListError::None)
     fail_read(error, ReadStep::ListIn);

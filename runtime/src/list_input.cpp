@@ -1,8 +1,15 @@
 #include "list_input.h"
 
+#include <cstddef>
+
 namespace rt {
 
 ListError ListReader::begin(InputStream &input) {
+  // The two stores below are one (docs/performance.md, the shapes kept
+  // for speed).
+  static_assert(sizeof next_ == sizeof items_ &&
+                    offsetof(ListReader, items_) == offsetof(ListReader, next_) + sizeof next_,
+                "the next item's state and the count side by side, as wide");
   input_ = &input;
   next_ = Next::Plain;
   items_ = 0;
@@ -18,6 +25,7 @@ ListError ListReader::take(bool for_integer, bool &has_value) {
     // copies of it go to later items of any type.
     ListError error =
         ListTokenizer(*input_).next(item_, for_integer ? ItemType::Integer : ItemType::Real);
+    ++general_items_;
     if (item_.after_line_end >= 0 && items_ > 1 && spanned_.input == nullptr) [[unlikely]]
       note_spanned_lines(error);
     if (error != ListError::None) [[unlikely]]

@@ -80,6 +80,20 @@ public:
     }
   }
 
+  // For a program that checks how an input is read, item by item, with
+  // nothing added to the way of a value. What the next item takes: the
+  // short path or the general one, a copy of the last value or null, or
+  // nothing once a slash ended the READ.
+  enum class Next : std::uint32_t { Plain, Copy, Stopped };
+  Next next() const { return next_; }
+  // Copies of the last value or null still to go to later items.
+  std::uint32_t copies_left() const { return next_ == Next::Copy ? copies_left_ : 0; }
+  // The last item that the general path took (a value, a null or a slash),
+  // and how many it has taken: an item read while the count stays took
+  // the short path, a value on one line.
+  const ListItem &last_general_item() const { return item_; }
+  std::uint64_t general_items() const { return general_items_; }
+
 private:
   // Whether the next item may take the short path: no slash has ended the
   // READ, and no value has copies left. One word, which the general path
@@ -102,15 +116,14 @@ private:
   InputStream *input_ = nullptr;
   SpannedRead spanned_;
   long long ended_by_a_later_slash_ = 0; // READs so far, until one spans lines
-  // What the next item takes: the short path or the general one, a copy
-  // of the last value, or nothing once a slash ended the READ. As wide as
-  // the count beside it, so that begin() clears both in one store.
-  enum class Next : std::uint32_t { Plain, Copy, Stopped };
+  // As wide as the count beside it, so that begin() clears both in one
+  // store.
   Next next_ = Next::Plain;
   std::uint32_t items_ = 0;
   std::uint32_t copies_left_ = 0; // while next_ is Copy
   // The last value or null read, converted for each item it goes to.
   ListItem item_;
+  std::uint64_t general_items_ = 0;
 };
 
 } // namespace rt

@@ -13,7 +13,11 @@ constexpr int kEnd = InputStream::kEnd;
 // hands it back: one would need the C++ library's unwinder.
 class RefillCursor {
 public:
-  static constexpr bool kTakesAll = true;
+  // Every form, and every failure named.
+  static constexpr bool kTakesItemStart = true;
+  static constexpr bool kTakesBlanksLate = false;
+  static constexpr bool kTakesRepeatFactor = true;
+  static constexpr value_scan::DigitLimits kDigitLimits = value_scan::kNoDigitLimits;
   explicit RefillCursor(InputStream &stream)
       : stream_(stream), next_(stream.window()), end_(stream.window_end()) {}
   RefillCursor(const RefillCursor &) = delete;
@@ -44,6 +48,17 @@ public:
   ListError failure_at_end() const {
     return stream_.error() != 0 ? ListError::ReadFailed : ListError::EndOfFile;
   }
+  // Fails with error, having taken the byte c that shows it, if there is
+  // one.
+  value_scan::Scan fail(int c, ListError error) {
+    if (c != kEnd)
+      advance();
+    return error;
+  }
+  // peek() refills the window at its end: a NUL it gives is a byte of the
+  // input.
+  static bool ends_window(int) { return false; }
+  bool cut_off() { return peek() == kEnd && stream_.error() != 0; }
 
 private:
   InputStream &stream_;
@@ -59,7 +74,8 @@ ListError ListTokenizer::next(ListItem &item, ItemType type) {
   item.number.clear();
   item.after_line_end = -1;
   RefillCursor cursor(input_);
-  const ListError error = value_scan::scan_item(cursor, item, type);
+  // It never declines.
+  const ListError error = value_scan::scan_item(cursor, item, type).error();
   cursor.hand_back();
   return error;
 }

@@ -27,7 +27,7 @@ public:
   bool next_plain(NumberText &number, ItemType type) {
     value_scan::WindowCursor cursor(input_.window());
     ListItem item;
-    if (value_scan::scan_item(cursor, item, type) != ListError::None)
+    if (!value_scan::scan_item(cursor, item, type).taken())
       return false;
     number.negative = item.number.negative;
     number.trailing_count = 0;

@@ -101,6 +101,36 @@ FailureText failure_text(ListError error, ReadStep step, int read_error) {
 
 const CauseWords &cause(InputCause cause) { return kCauses[static_cast<int>(cause)]; }
 
+const char *near_name_note(NearName kind) {
+  switch (kind) {
+  case NearName::OtherCase:
+    return ", which differs only in letter case: file names here tell cases apart";
+  case NearName::ExtensionMore:
+#ifdef _WIN32
+    return ", the name with a second extension, which Explorer hides while its \"File name "
+           "extensions\" setting is off";
+#else
+    return ", the name with a second extension";
+#endif
+  case NearName::OtherExtension:
+    return ", the name with another extension";
+  case NearName::NoExtension:
+    return ", the name without its extension";
+  case NearName::Workbook:
+    break;
+  }
+  return ", a spreadsheet's workbook, which is not text";
+}
+
+#ifdef _WIN32
+const char kRenameIt[] = "rename it: ren ";
+const char kRenameAfter[] = " (in cmd or PowerShell), or in Explorer once \"File name "
+                            "extensions\" is on in its View menu";
+#else
+const char kRenameIt[] = "rename it: mv ";
+const char kRenameAfter[] = "";
+#endif
+
 const char *signal_report(sys::Signal signal) {
   switch (signal) {
   case sys::Signal::FloatingPoint:

@@ -65,6 +65,18 @@ inline constexpr char kOutputInTheWay[] =
 inline constexpr char kCannotRead[] = ": cannot open it for reading\n";
 inline constexpr char kCannotCreate[] = ": cannot create it\n";
 
+// After an OPEN that found no input, a name in its folder that nearly
+// matches: "note: the folder holds NAME" and what it is, then a help line
+// that renames it, "help: " kRenameIt NAME " " WANTED kRenameAfter, or for
+// a workbook kSaveWorkbookAsCsv WANTED. In order of preference.
+enum class NearName { OtherCase, ExtensionMore, OtherExtension, NoExtension, Workbook };
+const char *near_name_note(NearName kind);
+inline constexpr char kFolderHolds[] = "the folder holds ";
+extern const char kRenameIt[];
+extern const char kRenameAfter[];
+inline constexpr char kSaveWorkbookAsCsv[] =
+    "save the sheet from its spreadsheet program as CSV, then rename that file to ";
+
 // After a failed WRITE or close: "NAME: N whole records written before the
 // failure".
 inline constexpr char kWholeRecord[] = " whole record";
@@ -129,6 +141,145 @@ inline constexpr char kNoneSpanned[] =
     "no read took values from more than one line, so no line lacks a value";
 inline constexpr char kNoneSpannedHelp[] =
     "if a count at the input's start says how many lines follow, check it";
+
+// The last line of a failed READ's report.
+inline constexpr char kRunTheChecker[] =
+    "powers-check, run in this folder, shows every problem in the input and how powers reads "
+    "each line\n";
+
+// powers-check: how powers reads a file, and what it reads without a word.
+namespace check {
+inline constexpr char kProgram[] = "powers-check";
+inline constexpr char kUsage[] = "Usage: powers-check [OPTION]... [FILE]\n";
+inline constexpr char kTryHelp[] = "Try 'powers-check --help' for more information.\n";
+inline constexpr char kUnknownOption[] = "unrecognized option '";
+inline constexpr char kBadLimit[] = "invalid --limit: '";
+inline constexpr char kExtraOperand[] = "extra operand '";
+inline constexpr char kQuoteEnd[] = "'\n";
+inline constexpr char kHelp[] =
+    "Read FILE (PotenciasEntrada.txt in the current directory by default) exactly\n"
+    "as powers reads its input, and name every line that powers would read wrongly\n"
+    "without a word, or fail on. With no finding it prints nothing. FILE - is the\n"
+    "standard input.\n"
+    "\n"
+    "      --show       print each pair as powers reads it: its line, the base, the\n"
+    "                   exponent and the record powers writes for it\n"
+    "      --limit=N    show the first N findings of each kind (10), and how many\n"
+    "                   more there are; 0 shows them all\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "\n"
+    "Exit status: 0 when powers reads the file as it is laid out, 1 when there are\n"
+    "warnings only, 2 when powers would fail on it, when it cannot be read, or for\n"
+    "a wrong argument.\n";
+inline constexpr char kVersionLicense[] =
+    "Copyright (C) 2026 the powers and factorials authors\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+inline constexpr char kWarning[] = "warning: ";
+inline constexpr char kError[] = "error: ";
+// The first line of powers' report, after the first error.
+inline constexpr char kPowersStops[] = "powers stops here, its report beginning \"";
+inline constexpr char kFoundAfterFirst[] =
+    "found after the first error, reading on at the next line; powers stops at the first";
+
+// The items of a READ, by the statement.
+inline constexpr char kTheCount[] = "the count";
+inline constexpr char kTheBase[] = "the base";
+inline constexpr char kTheExponent[] = "the exponent";
+
+// A count of 0 or less while values follow.
+inline constexpr char kCountIs[] = "the count is ";
+inline constexpr char kCountNull[] = "the count is a null value (an empty first cell), which leaves it 0";
+inline constexpr char kCountSlash[] = "a slash ends the first read before the count, which stays 0";
+inline constexpr char kEmptyTable[] = ": powers reads no pair and writes an empty table, "
+                                      "though values follow";
+inline constexpr char kCountIndexNote[] =
+    "an index column or row names, which pandas and R write by default, put a cell before the "
+    "count";
+inline constexpr char kCountIndexHelp[] =
+    "save the file without the index or row names (pandas: index=False; R: row.names=FALSE), "
+    "with the count alone on line 1";
+inline constexpr char kCountHelp[] = "put the number of pairs, alone, on line 1";
+
+// A READ that leaves values on its last line.
+inline constexpr char kReadTakes[] = " takes ";
+inline constexpr char kAnd[] = " and ";
+inline constexpr char kNoValue[] = " (none: a null)";
+inline constexpr char kDropsRest[] = ", and drops the rest of its line, ";
+inline constexpr char kDecimalCommaNote[] =
+    " may be one number written with a decimal comma, which reads as two values";
+inline constexpr char kDecimalCommaHelp[] =
+    "use a point as the decimal mark (the sheet's or the system's language, or the cells' "
+    "number format), with commas, blanks or tabs between values";
+inline constexpr char kThousandsCommaNote[] =
+    " may be one number written with a thousands separator (or a decimal comma), which reads "
+    "as two values";
+inline constexpr char kThousandsCommaHelp[] =
+    "save the numbers with no thousands separator and a point as the decimal mark (the cells' "
+    "number format, or the sheet's or the system's language)";
+inline constexpr char kExtraValuesNote[] =
+    "powers takes the count alone from its line, and the base and the exponent from a pair's, "
+    "and skips what follows them";
+inline constexpr char kExtraValuesHelp[] =
+    "remove what follows, or check that each line holds one pair, the base first";
+inline constexpr char kDropsCopies[] = " drops ";
+inline constexpr char kCopiesOf[] = " of the copies of ";
+inline constexpr char kCopiesHelp[] =
+    "a repeat factor's copies go to the items of its own read alone: write the values out";
+
+// A null value, or a slash, that leaves a value as it was.
+inline constexpr char kNullKeeps[] = ": a null value (an empty cell) keeps ";
+inline constexpr char kSlashBefore[] = " ends at a slash before ";
+inline constexpr char kWhichKeeps[] = ", which keeps ";
+inline constexpr char kAt[] = " at ";
+inline constexpr char kFromBefore[] = ", the value the read before left";
+inline constexpr char kFromStart[] = ", its value before any read";
+inline constexpr char kKeptHelp[] =
+    "write a value in every cell: an empty cell (two commas together) or a slash keeps the "
+    "value that the read before left";
+
+// A READ that took values from more than one line.
+inline constexpr char kTakesItsFirst[] = " takes ";
+inline constexpr char kFromThisLine[] = " from this line and ";
+inline constexpr char kFromALaterOne[] = " from a later one";
+inline constexpr char kTakesThisOne[] = " takes this value from a later line";
+inline constexpr char kSpannedHelp[] =
+    "if each line holds one pair, a value is missing from the first: give every pair its base "
+    "and its exponent";
+
+// Lines of values after the count's pairs.
+inline constexpr char kPastTheCount[] = "values go on after the count's ";
+inline constexpr char kPastTheCountPairs[] = " pairs: powers reads none of them";
+inline constexpr char kOnePair[] = " pair: powers reads none of them";
+inline constexpr char kMoreLines[] = " more lines hold values after the last pair that powers reads";
+inline constexpr char kOneMoreLine[] = " more line holds values after the last pair that powers reads";
+inline constexpr char kPastTheCountHelp[] =
+    "if they are pairs, make the count on line 1 the number of all of them, ";
+
+// A base shaped like a number with a thousands separator.
+inline constexpr char kReadsAs[] = " reads as ";
+inline constexpr char kMayBeThousands[] =
+    ", but may be a number with a point as its thousands separator (a guess: ";
+inline constexpr char kGuessGerman[] = "a decimal comma follows it)";
+inline constexpr char kGuessOthers[] =
+    "every other base with a point has three digits after it, and some have no point)";
+inline constexpr char kThousandsHelp[] =
+    "save the numbers with no thousands separator and a point as the decimal mark; if the "
+    "value shown is meant, nothing is wrong";
+
+// What was left out past the limit: "FILE: note: N more findings like the one at line L".
+inline constexpr char kMoreLike[] = " more like the one at line ";
+inline constexpr char kMoreLikeUnplaced[] = " more like the one above";
+inline constexpr char kLeftOut[] = " left out; --limit=0 shows them all\n";
+
+// --show: "FILE:LINE: base B, exponent E, record "R"".
+inline constexpr char kShowBase[] = "base ";
+inline constexpr char kShowExponent[] = ", exponent ";
+inline constexpr char kShowRecord[] = ", record \"";
+} // namespace check
 
 // A STOP's message: "STOP message".
 inline constexpr char kStop[] = "STOP ";

@@ -18,13 +18,20 @@ char **argument_vector = nullptr;
 
 rt::StopHandler stop_handler = nullptr;
 
-// Async-signal-safe: lseek(2), ftruncate(2), write(2), close(2), then
-// _exit or abort. The part of a record that the WRITE under way put out is
-// taken back first, so that the files end at a whole record however the
-// run ends.
-void on_signal(Signal signal) {
+// Before any signal's end. The part of a record that the WRITE under way
+// put out is taken back first, so that the files end at a whole record
+// however the run ends; a fault's report under way keeps its end, since
+// the fault came first.
+void before_any_signal_end() {
   rt::take_back_partial_records();
-  rt::sys::write_error_text(rt::words::signal_report(signal));
+  rt::end_any_report_under_way();
+}
+
+// Async-signal-safe: lseek(2), ftruncate(2), poll(2), write(2), close(2),
+// then _exit or abort.
+void on_signal(Signal signal) {
+  before_any_signal_end();
+  rt::sys::write_error_text_if_room(rt::words::signal_report(signal));
   rt::close_all_units();
   if (signal == Signal::Interrupt || signal == Signal::Terminate)
     rt::sys::exit_immediately(1);
@@ -53,7 +60,7 @@ void f_setsig(void) {
   rt::sys::catch_signal(Signal::Terminate, on_signal);
   // The rest end the process as they always did, unreported, but leave no
   // part of a record either: a hang-up when the terminal closes, say.
-  rt::sys::catch_default_ending_signals(rt::take_back_partial_records);
+  rt::sys::catch_default_ending_signals(before_any_signal_end);
   // A write past a file-size limit must fail like any other, so that the
   // part of its record is taken back and the report says why.
   rt::sys::fail_writes_past_size_limit();

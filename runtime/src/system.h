@@ -48,11 +48,14 @@ long long file_position(int fd);
 // 0, or errno.
 int close_fd(int fd);
 
-// What tells a regular file's versions apart: its size and the time of its
-// last change, as the system keeps it.
+// What tells a regular file's versions apart: its size, the time of its
+// last write, and the time the system last changed it, which no program
+// sets back as touch -r sets back the first, each as finely as the system
+// keeps it.
 struct FileVersion {
   long long size = 0;
   long long modified = 0;
+  long long changed = 0;
   bool operator==(const FileVersion &) const = default;
 };
 // False for anything but a regular file, or when the system cannot say.
@@ -61,11 +64,23 @@ bool file_version(int fd, FileVersion &version);
 // Safe in a signal handler: no stdio, no allocation.
 void write_error_text(const char *text, std::size_t length);
 void write_error_text(const char *text);
+// A signal handler's line: written only where standard error takes it
+// without waiting, so that a full pipe nobody reads cannot hold back the
+// end of the run; else lost. Async-signal-safe.
+void write_error_text_if_room(const char *text);
 
 // path joined to the current directory unless it is absolute, NUL-ended
 // in buffer; false when the directory is unknown or buffer too small.
 // Allocates nothing.
 bool full_path(const char *path, char *buffer, std::size_t size);
+
+// Passes the name of each entry of folder to visit, NUL-ended and valid
+// for the call only, until visit returns false or limit names have been
+// passed, so that a huge folder costs a bounded time. False when the
+// folder cannot be read. For a report: allocates nothing of the run-time's
+// heap (on Windows the system's search keeps its own state).
+bool visit_folder(const char *folder, std::size_t limit,
+                  bool (*visit)(const char *name, void *context), void *context);
 
 // The system's text for an errno value.
 const char *error_reason(int error);
@@ -87,11 +102,12 @@ using SignalHandler = void (*)(Signal);
 void catch_signal(Signal signal, SignalHandler handler);
 // Back to the default action, so that abort() ends the process quietly.
 void restore_default_action(Signal signal);
-// Every other signal that ends the process by default, but for the
-// program's own faults, and that finds its default action at start (neither
-// ignored nor taken by a sanitizer's run-time): before_end runs first, then
-// the signal ends the process as it would have, unreported. Nothing where
-// no such signal comes from outside.
+// Every other signal that ends the process by default, and that finds its
+// default action at start (neither ignored nor taken by a sanitizer's
+// run-time): before_end runs first, then the signal ends the process as it
+// would have, unreported. A fault of the program's own (SIGSEGV and the
+// like sent by the kernel, not from outside) ends it without before_end.
+// Nothing where no such signal comes from outside.
 void catch_default_ending_signals(void (*before_end)());
 // A write past a file-size limit then fails with EFBIG, and so takes the
 // fatal path, instead of ending the process with a signal. Nothing where

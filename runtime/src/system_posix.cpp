@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +136,14 @@ int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) 
   return error;
 }
 
+void write_error_text_if_room(const char *text) {
+  // A pipe or a terminal that polls writable takes a line this short whole;
+  // poll is async-signal-safe.
+  pollfd error = {kStandardError, POLLOUT, 0};
+  if (::poll(&error, 1, 0) == 1 && (error.revents & POLLOUT) != 0)
+    write_error_text(text);
+}
+
 int truncate_to(int fd, long long length) {
   int result;
   do
@@ -151,8 +161,11 @@ bool file_version(int fd, FileVersion &version) {
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     return false;
   version.size = status.st_size;
-  version.modified =
-      static_cast<long long>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  auto nanoseconds = [](const timespec &time) {
+    return static_cast<long long>(time.tv_sec) * 1000000000 + time.tv_nsec;
+  };
+  version.modified = nanoseconds(status.st_mtim);
+  version.changed = nanoseconds(status.st_ctim);
   return true;
 }
 
@@ -170,6 +183,33 @@ bool full_path(const char *path, char *buffer, std::size_t size) {
   if (directory + length >= size)
     return false;
   std::memcpy(buffer + directory, path, length + 1);
+  return true;
+}
+
+bool visit_folder(const char *folder, std::size_t limit,
+                  bool (*visit)(const char *name, void *context), void *context) {
+  int fd;
+  do
+    fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return false;
+  // getdents64 into a static buffer: opendir would allocate its own.
+  alignas(dirent64) static char entries[16384];
+  bool more = true;
+  while (more && limit > 0) {
+    const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    for (ssize_t at = 0; at < got && more && limit > 0; --limit) {
+      const auto *entry = reinterpret_cast<const dirent64 *>(entries + at);
+      at += entry->d_reclen;
+      more = visit(entry->d_name, context);
+    }
+  }
+  ::close(fd);
   return true;
 }
 
@@ -206,9 +246,8 @@ void restore_default_action(Signal signal) { set_action(signal_number(signal), S
 
 namespace {
 // Those that end the process by default, apart from Signal's, those that
-// nothing can catch, and the program's own faults (SIGSEGV, SIGBUS, SIGILL,
-// SIGTRAP, SIGSYS): after one of those, the lengths that a cut-back would
-// trust may be what went wrong. SIGXFSZ is ignored from start-up.
+// nothing can catch, and the program's own faults (below). SIGXFSZ is
+// ignored from start-up.
 constexpr int kDefaultEndingSignals[] = {
     SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
 #ifdef SIGSTKFLT
@@ -234,12 +273,36 @@ void end_as_by_default(int number) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+// The signals of the program's own faults. After one that the kernel sends
+// for a fault, the lengths that a cut-back would trust may be what went
+// wrong; one sent from outside (kill, sigqueue, tgkill) is no fault of the
+// program's, and ends it as the others do.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGSYS};
+
+void end_fault_signal(int number, siginfo_t *info, void *) {
+  if (info->si_code <= 0) {
+    end_as_by_default(number);
+    return;
+  }
+  set_action(number, SIG_DFL);
+  // A faulting access or instruction runs again as the handler returns and
+  // ends the process at the fault itself, as if there had been no handler.
+  // A breakpoint or a refused system call does not come again.
+  if (number == SIGTRAP || number == SIGSYS) {
+    ::raise(number);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  }
+}
+
 // Set, and put back where it was not the default: one call for most, where
 // a look first would take two. Every signal is blocked meanwhile (below), so
 // that none meets the handler it is about to lose.
-void catch_if_default(int number) {
-  struct sigaction previous;
-  if (set_action(number, end_as_by_default, &previous) && previous.sa_handler != SIG_DFL)
+void catch_if_default(int number, const struct sigaction &action) {
+  struct sigaction previous = {};
+  if (::sigaction(number, &action, &previous) == 0 && previous.sa_handler != SIG_DFL)
     ::sigaction(number, &previous, nullptr);
 }
 } // namespace
@@ -249,11 +312,20 @@ void catch_default_ending_signals(void (*before_end)()) {
   sigset_t every, starting_mask;
   sigfillset(&every);
   ::sigprocmask(SIG_BLOCK, &every, &starting_mask);
+  struct sigaction ending = {};
+  ending.sa_handler = end_as_by_default;
+  sigfillset(&ending.sa_mask);
   for (int number : kDefaultEndingSignals)
-    catch_if_default(number);
+    catch_if_default(number, ending);
   // Real-time signals end the process by default too.
   for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-    catch_if_default(number);
+    catch_if_default(number, ending);
+  struct sigaction fault = {};
+  fault.sa_sigaction = end_fault_signal;
+  fault.sa_flags = SA_SIGINFO;
+  sigfillset(&fault.sa_mask);
+  for (int number : kFaultSignals)
+    catch_if_default(number, fault);
   // What came meanwhile goes to the action each signal keeps; one left
   // ignored is dropped.
   ::sigprocmask(SIG_SETMASK, &starting_mask, nullptr);

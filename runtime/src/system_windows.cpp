@@ -48,6 +48,10 @@ public:
 
 void keep_gate() { EnterCriticalSection(&gate()); }
 
+// Set while a report's write holds the gate: a full pipe that nobody reads
+// can keep it there for ever.
+volatile LONG report_writing = 0;
+
 // errno for the errors that creating a file meets, so that the report
 // gives the C run-time's text for them.
 int errno_of(DWORD error) {
@@ -253,13 +257,19 @@ bool write_console(HANDLE console, const char *&data, std::size_t &length) {
 // A console is given the text as it reads, a file or a pipe its bytes.
 int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
   GatePass pass;
+  InterlockedIncrement(&report_writing);
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode;
-  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
-      write_console(handle, data, length))
-    return 0;
-  return write_all(fd, data, length);
+  const int error = handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
+                            write_console(handle, data, length)
+                        ? 0
+                        : write_all(fd, data, length);
+  InterlockedDecrement(&report_writing);
+  return error;
 }
+
+// Windows cannot tell whether a pipe has room: the line is written as any.
+void write_error_text_if_room(const char *text) { write_error_text(text); }
 
 int truncate_to(int fd, long long length) {
   GatePass pass;
@@ -277,17 +287,18 @@ int close_fd(int fd) {
 
 bool file_version(int fd, FileVersion &version) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  BY_HANDLE_FILE_INFORMATION information;
+  FILE_STANDARD_INFO standard;
+  FILE_BASIC_INFO times;
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(handle, &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+      standard.Directory ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
     return false;
-  version.size =
-      static_cast<long long>((static_cast<unsigned long long>(information.nFileSizeHigh) << 32) |
-                             information.nFileSizeLow);
-  version.modified = static_cast<long long>(
-      (static_cast<unsigned long long>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-      information.ftLastWriteTime.dwLowDateTime);
+  version.size = standard.EndOfFile.QuadPart;
+  version.modified = times.LastWriteTime.QuadPart;
+  // Changed by every write and by SetFileTime, which sets the last write's
+  // time back.
+  version.changed = times.ChangeTime.QuadPart;
   return true;
 }
 
@@ -297,6 +308,35 @@ bool full_path(const char *path, char *buffer, std::size_t size) {
   DWORD length = GetFullPathNameA(path, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)),
                                   buffer, nullptr);
   return length > 0 && length < size;
+}
+
+bool visit_folder(const char *folder, std::size_t limit,
+                  bool (*visit)(const char *name, void *context), void *context) {
+  // The folder and a pattern of every name in it: "\\*", or "*" after a
+  // separator or a drive's colon.
+  static char pattern[MAX_PATH + 2];
+  const std::size_t length = std::strlen(folder);
+  if (length == 0 || length + 2 >= sizeof pattern)
+    return false;
+  std::memcpy(pattern, folder, length);
+  const char last = folder[length - 1];
+  std::size_t end = length;
+  if (last != '\\' && last != '/' && last != ':')
+    pattern[end++] = '\\';
+  pattern[end++] = '*';
+  pattern[end] = '\0';
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return false;
+  if (limit > 0) {
+    do {
+      if (!visit(found.cFileName, context))
+        break;
+    } while (--limit > 0 && FindNextFileA(search, &found));
+  }
+  FindClose(search);
+  return true;
 }
 
 void abort_process() {
@@ -325,8 +365,15 @@ namespace {
 SignalHandler handlers[4];
 
 void dispatch(int number) {
-  // Every handler ends the process.
-  keep_gate();
+  // Every handler ends the process. A report's write that holds the gate
+  // may never return: the run then ends at once, with the abnormal end
+  // that the report's fault gives, and the files as the fatal path, which
+  // takes back the part of a record before its report, left them.
+  while (!TryEnterCriticalSection(&gate())) {
+    if (report_writing != 0)
+      _exit(3);
+    Sleep(1);
+  }
   Signal signal = signal_of(number);
   handlers[static_cast<int>(signal)](signal);
 }

@@ -7,6 +7,7 @@
 
 #include "fatal.h"
 #include "input_buffer.h"
+#include "near_name.h"
 #include "report_words.h"
 #include "system.h"
 
@@ -45,6 +46,7 @@ struct FailedOpen {
   const char *name;
   OpenStatus status;
   bool exists;
+  bool missing; // nothing at the name
 };
 
 const char *full_path_of(const char *name) {
@@ -58,6 +60,8 @@ void add_open_lines(ReportText &report, const void *subject) {
     report.add(words::kOutputInTheWay);
   else
     report.add(open.status == OpenStatus::Old ? words::kCannotRead : words::kCannotCreate);
+  if (open.status == OpenStatus::Old && open.missing)
+    add_near_name_lines(report, open.name);
 }
 
 void add_records_lines(ReportText &report, const void *subject) {
@@ -139,7 +143,8 @@ void open_unit(int number, const char *name, std::size_t name_length, OpenStatus
   int fd = status == OpenStatus::Old ? sys::open_existing_for_reading(unit->name)
                                      : sys::create_new_for_writing(unit->name);
   if (fd < 0) {
-    const FailedOpen failed{unit->name, status, status == OpenStatus::New && fd == -EEXIST};
+    const FailedOpen failed{unit->name, status, status == OpenStatus::New && fd == -EEXIST,
+                            fd == -ENOENT};
     const ReportDetail detail{add_open_lines, &failed};
     if (failed.exists)
       fatal(words::kOpen, words::kNewFileExists, detail);

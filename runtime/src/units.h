@@ -2,6 +2,7 @@
 #ifndef RUNTIME_UNITS_H
 #define RUNTIME_UNITS_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,14 +32,25 @@ struct alignas(128) Unit {
   char *input_buffer = nullptr;
   InputStream input;
   // The file's length as the WRITEs that ended left it: whole records. A
-  // WRITE under way counts its bytes apart until its end.
-  long long bytes_written = 0;
+  // WRITE under way counts its bytes apart until its end. A signal's
+  // handler reads it: set through set_bytes_written alone.
+  alignas(std::atomic_ref<long long>::required_alignment) long long bytes_written = 0;
   // Apart, so that the compiler does not add the WRITE's two counts as one
   // vector, which takes more instructions.
   long long reads = 0;           // READs begun on it
   long long records_written = 0; // whole records
 };
 static_assert(sizeof(Unit) == 128, "a unit that outgrows 128 bytes doubles the table and its index");
+static_assert(offsetof(Unit, records_written) != offsetof(Unit, bytes_written) + sizeof(long long),
+              "a WRITE's two counts apart");
+
+// In one access, where a 32-bit target would store the two halves apart: a
+// signal between them would make the take-back cut the file at a length
+// that is neither.
+inline void set_bytes_written(Unit &unit, long long length) {
+  static_assert(std::atomic_ref<long long>::is_always_lock_free);
+  std::atomic_ref(unit.bytes_written).store(length, std::memory_order_relaxed);
+}
 
 // Null for a number outside the table.
 Unit *unit_at(int number);

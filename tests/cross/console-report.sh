@@ -35,8 +35,11 @@ status=0
 grep -q $'Jos\xe9-\xe9\xe9' "$scratch/pipe" ||
   { echo "a pipe does not get the ANSI code page's bytes:" >&2; cat -A "$scratch/pipe" >&2; exit 1; }
 # The console's text is the pipe's bytes read in the ANSI code page, the
-# terminal's own control sequences and line ends aside.
-shown=$(sed -e 's/\x1b\[[?0-9;]*[a-zA-Z]//g' -e 's/\r//g' "$scratch/console" | sed -n '/^invalid number/,$p')
+# terminal's own control sequences and line ends aside. Wine may draw a
+# blank as a move of the cursor over a cell it cleared (ESC [ n C), as it
+# does where a piece of 512 bytes ends on one: that move shows blanks.
+shown=$(perl -pe 's/\e\[(\d*)C/" " x ($1 eq "" ? 1 : $1)/ge; s/\e\[[?0-9;]*[a-zA-Z]//g; s/\r//g' \
+  "$scratch/console" | sed -n '/^invalid number/,$p')
 expected=$(iconv -f CP1252 -t UTF-8 "$scratch/pipe" | tr -d '\r')
 [[ $shown == *"$name\\PotenciasEntrada.txt:1:1:"* && $shown == "$expected" ]] ||
   { diff <(echo "$expected") <(echo "$shown") >&2; echo "the console does not show the report as it reads" >&2; exit 1; }

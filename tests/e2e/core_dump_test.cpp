@@ -127,4 +127,59 @@ INSTANTIATE_TEST_SUITE_P(
                     CoreDumpCase{"SIGQUIT, unreported", "", SIGQUIT, true},
                     CoreDumpCase{"SIGSEGV from outside, unreported", "", SIGSEGV, true}));
 
+// A fault under a small stack limit, which a clean run fits in with room
+// to spare whatever the stack's random offset, is still reported as it is
+// under the usual one: the report's memory is not on the stack (the unit
+// test of the report on a stack of two pages is the finer check).
+struct SmallStackCase {
+  const char *what;
+  std::string input; // empty: a factorials run with its output in the way
+};
+
+void PrintTo(const SmallStackCase &c, std::ostream *out) { *out << c.what; }
+
+class SmallStackTest : public testing::TestWithParam<SmallStackCase> {};
+
+TEST_P(SmallStackTest, FaultIsReportedAsUnderTheUsualStack) {
+  if (const char *why = missing(Feature::StackLimit))
+    GTEST_SKIP() << why;
+#ifdef PROGRAMS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' run-time needs more stack than the limit";
+#endif
+  const SmallStackCase &c = GetParam();
+  const Program program = c.input.empty() ? Program::Factorials : Program::Powers;
+  auto run = [&](bool small_stack) {
+    ScratchDir dir;
+    if (c.input.empty())
+      dir.write(output_of(Program::Factorials), "kept\n");
+    else
+      dir.write(kInput, c.input);
+    RunOptions options;
+    options.in_child = [small_stack] {
+      no_core_dump();
+      constexpr rlim_t kSmallStack = 24 * 1024;
+      rlimit stack = {kSmallStack, kSmallStack};
+      if (small_stack && setrlimit(RLIMIT_STACK, &stack) != 0)
+        _exit(126);
+    };
+    RunResult result = run_program(path_of(program), dir.path(), options);
+    // The report names the directory, which differs between the runs.
+    const std::string directory = full_path(dir.path(), "");
+    for (std::size_t at; (at = result.standard_error.find(directory)) != std::string::npos;)
+      result.standard_error.replace(at, directory.size(), "DIR/");
+    return result;
+  };
+  const RunResult usual = run(false);
+  const RunResult small = run(true);
+  ASSERT_EQ(usual.ending, Ending::Abnormal) << usual.describe();
+  EXPECT_EQ(small.ending, Ending::Abnormal) << small.describe();
+  EXPECT_EQ(small.standard_error, usual.standard_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SmallStackTest,
+    testing::Values(SmallStackCase{"a value that is no number, shown under a caret", "1\nx 1\n"},
+                    SmallStackCase{"the end of the input", "3\n2 3\n"},
+                    SmallStackCase{"an earlier output in the way", ""}));
+
 } // namespace

@@ -89,6 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "PotenciasEntrada.txt:1:1: read 1, item 1: \"\\xEF\\xBB\\xBF2\" is not a "
                        "number\n" +
                            shown(1, "\\xEF\\xBB\\xBF2", 0) + kUtf8Mark},
+        // Past the file's start the bytes are no byte order mark.
+        EditorFileCase{"the bytes of a byte order mark on line 2",
+                       "1\r\n\xEF\xBB\xBF"
+                       "2 3\r\n",
+                       "PotenciasEntrada.txt:2:1: read 2, item 1: \"\\xEF\\xBB\\xBF2\" is not a "
+                       "number\n" +
+                           shown(2, "\\xEF\\xBB\\xBF2 3", 0)},
         EditorFileCase{"Notepad's \"Unicode\": UTF-16, little-endian, with its mark",
                        utf16("2\r\n2 3\r\n", Utf16::LittleEndian, true),
                        "PotenciasEntrada.txt:1:1: read 1, item 1: \"\\xFF\\xFE2\\x00\" is not a "

@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -161,6 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "PotenciasEntrada.txt:2:1: read 2, item 1: \"1.5E\" has an exponent part "
                      "without digits or beyond 99999999\n" +
                          shown(2, "1.5E/", 0)},
+        // Shown as 88 columns of blanks: the value and the caret stay.
+        LocationCase{"a value after 80 and more columns of tabs",
+                     "1\n2" + std::string(11, '\t') + "x\n",
+                     "PotenciasEntrada.txt:2:89: read 2, item 2: \"x\" is not a number\n" +
+                         shown(2, "2" + std::string(87, ' ') + "x", 88)},
+        // 2^64 + 1: as 64 bits it would wrap to 1.
+        LocationCase{"an exponent that wraps 64 bits", "1\n1e18446744073709551617 2\n",
+                     "PotenciasEntrada.txt:2:1: read 2, item 1: \"1e18446744073709551617\" has an "
+                     "exponent part without digits or beyond 99999999\n" +
+                         shown(2, "1e18446744073709551617 2", 0)},
         // The failure is found once the blanks after the value are taken.
         LocationCase{"an exponent beyond 32 bits before blanks past a refill",
                      "1\n2 2147483648" + std::string(kBuffer + 10, ' ') + "\n",
@@ -187,6 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "began at the end, after line 5\n" +
                          spanned_read_note(3, 4, 5, 1) + shown(5, "6 1", 0) +
                          help_for_a_missing_value(4)},
+        // An empty line holds no READ's values: read 2 began on line 3.
+        LocationCase{"an empty line before the READ that spans lines", "3\n\n2\n3\n4 5\n",
+                     "PotenciasEntrada.txt:5: read 4 met the end of the input after 0 items; it "
+                     "began at the end, after line 5\n" +
+                         spanned_read_note(2, 3, 4, 1) + shown(4, "3", 0) +
+                         help_for_a_missing_value(3)},
+        // The comma and the CR LF after it are the record's: read 3 began
+        // at the end.
+        LocationCase{"a comma before CR LF at the input's end", "2\r\n2 3,\r\n",
+                     "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
+                     "began at the end, after line 2\n" +
+                         kNoReadSpannedLines},
         LocationCase{"a READ that began on an earlier line", "2\n2 3\n4\n\n",
                      "PotenciasEntrada.txt:4: read 3 met the end of the input after 1 item; it "
                      "began on line 3\n"},
@@ -200,6 +223,41 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"blank lines across a refill", "2\n2 3\n5" + std::string(kBuffer, '\n'),
                      "PotenciasEntrada.txt:" + std::to_string(kBuffer + 2) +
                          ": read 3 met the end of the input after 1 item; it began on line 3\n"}));
+
+// Blank lines, blanks and tabs in every order and at every alignment: the
+// report counts the lines and moves a tab to the next stop of 8 wherever
+// the bytes fall.
+TEST(FaultLocationBlanksTest, CountsLinesAndColumnsWhereverTheBytesFall) {
+  std::mt19937 random(38);
+  const char kBlanks[] = {' ', '\t', '\t', '\r'};
+  auto blanks = [&](int most, bool with_carriage_returns) {
+    std::string text(std::uniform_int_distribution<int>(0, most)(random), ' ');
+    for (char &c : text)
+      c = kBlanks[std::uniform_int_distribution<int>(0, with_carriage_returns ? 3 : 2)(random)];
+    return text;
+  };
+  for (int run = 0; run < 64; ++run) {
+    const int blank_lines = std::uniform_int_distribution<int>(0, 30)(random);
+    std::string input = "1\n";
+    for (int line = 0; line < blank_lines; ++line)
+      input += blanks(20, true) + "\n";
+    const std::string before = blanks(39, false);
+    input += before + "x\n";
+    std::size_t column = 0;
+    for (char c : before)
+      column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    const std::size_t line = 2 + blank_lines;
+    std::string shown_before;
+    for (char c : before)
+      shown_before += c == '\t' ? std::string(8 - shown_before.size() % 8, ' ') : " ";
+    SCOPED_TRACE(testing::PrintToString(input));
+    expect_location({"blanks", input,
+                     "PotenciasEntrada.txt:" + std::to_string(line) + ":" +
+                         std::to_string(column + 1) +
+                         ": read 2, item 1: \"x\" is not a number\n" +
+                         shown(line, shown_before + "x", column)});
+  }
+}
 
 // On Windows a Ctrl+Z ends the input, for good, and nothing after it is
 // shown; elsewhere it is a byte of a value.
@@ -249,6 +307,40 @@ INSTANTIATE_TEST_SUITE_P(
                       kNoReadSpannedLines,
                   "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A\" is not a number\n" +
                       shown(3, "\\x1A", 0)}));
+
+// The report reads the input again as the READs read it, a buffer a call,
+// and once over for all the places it shows: here the value, the READ
+// that spans lines and where that READ began, a million line ends before
+// its first value.
+TEST(FaultLocationReadBackTest, ReadsTheInputAgainInAFewCalls) {
+  if (const char *why = testing_support::missing(testing_support::Feature::TracedSystemCalls))
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  const std::string input = "2\n" + std::string(1000000, '\n') + "2\n3\n4 x\n";
+  dir.write(kInput, input);
+  const std::string traced_input = testing_support::canonical_path(dir.file(kInput));
+  testing_support::RunOptions options;
+  options.in_child = testing_support::ask_to_be_traced;
+  long reads = 0;
+  auto count = [&](pid_t, const testing_support::TracedCall &call) {
+    reads += call.kind == testing_support::FileCall::Read && call.file == traced_input ? 1 : 0;
+    return false;
+  };
+  testing_support::Tracing tracing;
+  const RunResult result =
+      testing_support::run_traced(programs().powers, dir, options, count, tracing);
+  if (tracing == testing_support::Tracing::Unavailable)
+    GTEST_SKIP() << "nothing can be traced here";
+  EXPECT_EQ(after_the_lately_line(result.standard_error),
+            testing_support::located_in(
+                dir.path(), "PotenciasEntrada.txt:1000004:3: read 3, item 2: \"x\" is not a "
+                            "number\n" +
+                                shown(1000004, "4 x", 2) + spanned_read_note(2, 1000002, 1000003, 1) +
+                                shown(1000003, "3", 0) + help_for_a_missing_value(1000002)));
+  // Once to read it, once to read it again, and the lines shown.
+  const long buffers = static_cast<long>((input.size() + kBuffer - 1) / kBuffer);
+  EXPECT_LE(reads, 2 * buffers + 8) << "buffers: " << buffers;
+}
 
 // A pipe cannot be read again: the report shows what the run-time's buffer
 // still holds, all of a small input, the value alone of a large one.
@@ -310,6 +402,62 @@ TEST(FaultLocationPipeTest, ShowsWhatTheBufferHolds) {
   }
 }
 
+// A folder's name is a user's to choose: a line end in it must not start
+// a line that passes for a location, nor an escape reach the terminal.
+TEST(FaultLocationPathTest, ShowsControlBytesOfThePathEscaped) {
+  if (programs().platform == testing_support::Platform::Windows)
+    GTEST_SKIP() << "Windows takes no control byte in a file name";
+  ScratchDir dir;
+  const std::string forged = "a\nPotenciasEntrada.txt:1:1: note: \x1b[2J";
+  const std::string folder = dir.path() + "/" + forged;
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+  const int fd = open((folder + "/" + kInput).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string input = "1\n2 x\n";
+  ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(fd);
+  RunResult result = testing_support::run_program(programs().powers, folder);
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(after_the_lately_line(result.standard_error),
+            testing_support::full_path(dir.path(), "") +
+                "a\\x0APotenciasEntrada.txt:1:1: note: \\x1B[2J/PotenciasEntrada.txt:2:3: read 2, "
+                "item 2: \"x\" is not a number\n" +
+                shown(2, "2 x", 2));
+}
+
+// Two paths cut to 1024 bytes and two lines of tabs shown as blanks: a
+// report of more than 4096 bytes, which must reach standard error whole.
+TEST(FaultLocationPathTest, WritesAReportLongerThan4096BytesWhole) {
+  if (programs().platform == testing_support::Platform::Windows)
+    GTEST_SKIP() << "Windows takes no current directory past 260 bytes";
+  ScratchDir dir;
+  std::string folder = dir.path();
+  while (folder.size() < 1200) {
+    folder += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+  }
+  const std::string tabs(40, '\t');
+  const std::string input = "2\n" + tabs + "2\n" + tabs + "3" + tabs.substr(1) + "\n" + tabs +
+                            "x" + tabs.substr(1) + "\n";
+  const int fd = open((folder + "/" + kInput).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(fd);
+  RunResult result = testing_support::run_program(programs().powers, folder);
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  const std::string path = testing_support::full_path(folder, kInput);
+  const std::string name = path.substr(0, 510) + "..." + path.substr(path.size() - 511);
+  // The value at column 321; the tabs after it reach column 632.
+  auto line = [](const std::string &value) {
+    return std::string(320, ' ') + value + std::string(311, ' ');
+  };
+  EXPECT_GT(result.standard_error.size(), 4096u);
+  EXPECT_EQ(after_the_lately_line(result.standard_error),
+            name + ":4:321: read 3, item 1: \"x\" is not a number\n" + shown(4, line("x"), 320) +
+                name + spanned_read_note(2, 2, 3, 321).substr(std::strlen(kInput)) +
+                shown(3, line("3"), 320) + help_for_a_missing_value(2));
+}
+
 // An input past 4 GiB, sparse so that it takes no room on disk: the rest of
 // the first pair's line is a hole of NULs, which that READ's end skips, and
 // the fault is on the next line, past the offsets that 32 bits hold.
@@ -353,16 +501,24 @@ void PrintTo(const ChangedInputCase &c, std::ostream *out) { *out << c.what; }
 
 class FaultLocationChangedInputTest : public testing::TestWithParam<ChangedInputCase> {};
 
+// The input's times of access and last write before the run.
+const timespec kLongAgo[2] = {{946684800, 0}, {946684800, 0}};
+
 TEST_P(FaultLocationChangedInputTest, ShowsOnlyWhatTheBufferHolds) {
   const ChangedInputCase &c = GetParam();
   if (const char *why = testing_support::missing(testing_support::Feature::TracedSystemCalls))
     GTEST_SKIP() << why;
+  // Early in a second, so that the file is made, read and edited within
+  // it: a comparison of whole seconds sees no change.
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_nsec > 700000000)
+    std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000 - now.tv_nsec));
   ScratchDir dir;
   dir.write(kInput, c.input);
   const std::string input = dir.file(kInput);
   // Long ago, so that a change now has a time of its own.
-  const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), long_ago, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, input.c_str(), kLongAgo, 0), 0);
   const std::string traced_input = testing_support::canonical_path(input);
   testing_support::RunOptions options;
   options.in_child = testing_support::ask_to_be_traced;
@@ -413,6 +569,27 @@ INSTANTIATE_TEST_SUITE_P(
                              shown(3, "4 x", 2) + kChangedNote},
         // The buffer holds the value, not the lines before it.
         ChangedInputCase{"edited in place", typo_after_blank_lines(), blank_lines_to_blanks,
+                         "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" +
+                             kChangedNote},
+        // As touch -r does: the size and the time of the last write are
+        // what they were.
+        ChangedInputCase{"edited in place, its time put back", typo_after_blank_lines(),
+                         [](const std::string &path) {
+                           blank_lines_to_blanks(path);
+                           if (utimensat(AT_FDCWD, path.c_str(), kLongAgo, 0) != 0)
+                             ADD_FAILURE() << "cannot set the times of " << path;
+                         },
+                         "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" +
+                             kChangedNote},
+        // Within the second of the last write's time before.
+        ChangedInputCase{"edited in place within a second", typo_after_blank_lines(),
+                         [](const std::string &path) {
+                           blank_lines_to_blanks(path);
+                           const timespec half_a_second_on[2] = {
+                               kLongAgo[0], {kLongAgo[1].tv_sec, 500000000}};
+                           if (utimensat(AT_FDCWD, path.c_str(), half_a_second_on, 0) != 0)
+                             ADD_FAILURE() << "cannot set the times of " << path;
+                         },
                          "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" +
                              kChangedNote}));
 

@@ -1,6 +1,7 @@
 // What stands at the files' names: permissions that refuse an OPEN, a
-// directory at the input's name, and something already at the output's
-// name, which is never followed or changed.
+// directory at the input's name, a name beside a missing input that nearly
+// matches it, and something already at the output's name, which is never
+// followed or changed.
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -198,6 +199,149 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, MissingInputTest,
     testing::Values(MissingInputCase{"in the root directory", root_directory},
                     MissingInputCase{"in a directory of a 3000-byte path", deep_directory}));
+
+// ---------------------------------------------------------------------------
+// A missing input whose folder holds a name that nearly matches it: the
+// report names the nearest and how to rename it, in the platform's words.
+
+bool on_windows() { return programs().platform == Platform::Windows; }
+
+std::string rename_help(const std::string &name) {
+  return on_windows() ? "help: rename it: ren " + name +
+                            " PotenciasEntrada.txt (in cmd or PowerShell), or in Explorer once "
+                            "\"File name extensions\" is on in its View menu\n"
+                      : "help: rename it: mv " + name + " PotenciasEntrada.txt\n";
+}
+
+// The report of a missing input in dir, with lines after its own.
+std::string missing_input_report(const ScratchDir &dir, const std::string &lines) {
+  return "open: No such file or directory\n" + apparent_state(testing_support::kPowersInput) +
+         testing_support::open_failure_line(dir.path(), testing_support::kPowersInput,
+                                            OpenFailure::Reading) +
+         lines;
+}
+
+enum class Near { SecondExtension, OtherExtension, NoExtension, Workbook, OtherCase, None };
+
+// The note and help on name, of kind near. Built in the test, once the
+// platform is known.
+std::string near_name_lines(const std::string &name, Near near) {
+  const std::string note = "note: the folder holds " + name;
+  switch (near) {
+  case Near::SecondExtension:
+    return note +
+           (on_windows() ? ", the name with a second extension, which Explorer hides while its "
+                           "\"File name extensions\" setting is off\n"
+                         : ", the name with a second extension\n") +
+           rename_help(name);
+  case Near::OtherExtension:
+    return note + ", the name with another extension\n" + rename_help(name);
+  case Near::NoExtension:
+    return note + ", the name without its extension\n" + rename_help(name);
+  case Near::Workbook:
+    return note + ", a spreadsheet's workbook, which is not text\n"
+                  "help: save the sheet from its spreadsheet program as CSV, then rename that "
+                  "file to PotenciasEntrada.txt\n";
+  case Near::OtherCase:
+    return note + ", which differs only in letter case: file names here tell cases apart\n" +
+           rename_help(name);
+  case Near::None:
+    break;
+  }
+  return "";
+}
+
+struct NearNameCase {
+  const char *what;
+  std::vector<std::string> folder; // beside the missing input
+  std::string named;               // the one the note names
+  Near near;
+};
+
+void PrintTo(const NearNameCase &c, std::ostream *out) { *out << c.what; }
+
+class NearNameTest : public testing::TestWithParam<NearNameCase> {};
+
+TEST_P(NearNameTest, IsNamedWithItsRename) {
+  const NearNameCase &c = GetParam();
+  ScratchDir dir;
+  for (const std::string &name : c.folder)
+    dir.write(name, "1\n2 3\n");
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error, missing_input_report(dir, near_name_lines(c.named, c.near)));
+  EXPECT_FALSE(dir.read(kOutput));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NearNameTest,
+    testing::Values(
+        NearNameCase{"a second extension, hidden by Explorer",
+                     {"PotenciasEntrada.txt.txt"},
+                     "PotenciasEntrada.txt.txt",
+                     Near::SecondExtension},
+        NearNameCase{"another extension",
+                     {"PotenciasEntrada.csv"},
+                     "PotenciasEntrada.csv",
+                     Near::OtherExtension},
+        NearNameCase{"no extension", {"PotenciasEntrada"}, "PotenciasEntrada", Near::NoExtension},
+        NearNameCase{"a workbook, which a rename would not make text",
+                     {"PotenciasEntrada.xlsx"},
+                     "PotenciasEntrada.xlsx",
+                     Near::Workbook},
+        // Several: the kind first (a second extension, another extension,
+        // none, a workbook), then the byte order, whatever order the folder
+        // lists them in.
+        NearNameCase{"several, a second extension first",
+                     {"PotenciasEntrada.xlsx", "PotenciasEntrada", "PotenciasEntrada.dat",
+                      "potenciasentrada.TXT.csv", "PotenciasEntrada.txt.txt"},
+                     "PotenciasEntrada.txt.txt",
+                     Near::SecondExtension},
+        NearNameCase{"several of one kind, the first in byte order",
+                     {"PotenciasEntrada.dat", "PotenciasEntrada.xlsx", "PotenciasEntrada.csv"},
+                     "PotenciasEntrada.csv",
+                     Near::OtherExtension},
+        NearNameCase{"none near enough",
+                     {"PotenciasSaida.txt.txt", "PotenciasEntrada (1).txt",
+                      "PotenciasEntrada.txt~", "PotenciasEntrada.txt.a b", "Potencias.txt",
+                      "PotenciasEntradas.txt", "XPotenciasEntrada.txt"},
+                     "",
+                     Near::None}));
+
+// Another case of the name: on Linux another name, which the note names; on
+// Windows the same, which the run reads.
+TEST(NearNameTest, AnotherCaseIsNamedWhereNamesTellCasesApart) {
+  ScratchDir dir;
+  dir.write("potenciasentrada.TXT", "1\n2 3\n");
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  if (on_windows()) {
+    EXPECT_EQ(result.ending, Ending::Success) << result.describe();
+    EXPECT_EQ(dir.read(kOutput), testing_support::records("  8.\n"));
+    return;
+  }
+  EXPECT_EQ(result.ending, Ending::Abnormal) << result.describe();
+  EXPECT_EQ(result.standard_error,
+            missing_input_report(dir, near_name_lines("potenciasentrada.TXT", Near::OtherCase)));
+}
+
+// The folder is looked at on a failed OPEN of the input alone: a run that
+// fails later, or creates no output, says nothing of the name beside it.
+TEST(NearNameTest, IsNotLookedForWhereTheInputOpens) {
+  ScratchDir dir;
+  dir.write("PotenciasEntrada.txt.txt", "1\n2 3\n");
+  dir.write(kInput, "1\n2 x\n");
+  RunResult result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.first_error_line(), "invalid number: incomprehensible list input");
+  EXPECT_EQ(result.standard_error.find("the folder holds"), std::string::npos)
+      << result.standard_error;
+  dir.write(kInput, "1\n2 3\n");
+  ASSERT_EQ(std::remove(dir.file(kOutput).c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file(kOutput).c_str(), 0755), 0);
+  result = testing_support::run_program(programs().powers, dir.path());
+  EXPECT_EQ(result.first_error_line(), "open: 'new' file exists");
+  EXPECT_EQ(result.standard_error.find("the folder holds"), std::string::npos)
+      << result.standard_error;
+}
 
 // ---------------------------------------------------------------------------
 // Something already at the output's name is never followed or changed.

@@ -52,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         InjectedFaultCase{"writes that take two bytes at a time", Program::Powers, kFourPairs,
                           "write:PotenciasSaida.txt:pieces=2", Ending::Success, "", kFourPowers},
+        // The third record's first two bytes go out, then the disk is
+        // full: they are taken back.
+        InjectedFaultCase{"two bytes at a time, then a full disk", Program::Powers, kFourPairs,
+                          "write:PotenciasSaida.txt:pieces=2 "
+                          "write:PotenciasSaida.txt:fail=ENOSPC@8",
+                          Ending::Abnormal,
+                          write_report(Program::Powers, "No space left on device", 2),
+                          "  8.\n  16.\n"},
         // A file system that takes nothing and says nothing: the loop
         // must not spin.
         InjectedFaultCase{"a write that takes nothing", Program::Powers, kFourPairs,
@@ -85,12 +93,31 @@ INSTANTIATE_TEST_SUITE_P(
                               "PotenciasEntrada.txt:1: read 1 could read no further after 0 "
                               "items; no byte could be read\n",
                           ""},
+        // A value that the failure cut off is not taken: its digits may
+        // go on.
         InjectedFaultCase{"a read fails inside a value", Program::Powers, "2\n2 3\n45 5\n",
                           "read:PotenciasEntrada.txt:pieces=8 read:PotenciasEntrada.txt:fail=EIO@2",
                           Ending::Abnormal,
                           input_report("list in: Input/output error", "reading") +
-                              "PotenciasEntrada.txt:3: read 3 could read no further after 1 item\n",
+                              "PotenciasEntrada.txt:3: read 3 could read no further after 0 "
+                              "items\n",
                           "  8.\n"},
+        InjectedFaultCase{"a read fails inside a pair's first value", Program::Powers,
+                          "1\n2.5 3\n",
+                          "read:PotenciasEntrada.txt:pieces=3 read:PotenciasEntrada.txt:fail=EIO@2",
+                          Ending::Abnormal,
+                          input_report("list in: Input/output error", "reading") +
+                              "PotenciasEntrada.txt:2: read 2 could read no further after 0 "
+                              "items\n",
+                          ""},
+        // The blank after it ends the value: the READ took it.
+        InjectedFaultCase{"a read fails after a value's blank", Program::Powers, "1\n2.5 3\n",
+                          "read:PotenciasEntrada.txt:pieces=6 read:PotenciasEntrada.txt:fail=EIO@2",
+                          Ending::Abnormal,
+                          input_report("list in: Input/output error", "reading") +
+                              "PotenciasEntrada.txt:2: read 2 could read no further after 1 "
+                              "item\n",
+                          ""},
         // The failure comes as the rest of the record is skipped, after
         // the last pair: it must not pass for the end of the input.
         InjectedFaultCase{

@@ -172,7 +172,8 @@ TEST(PowersFilesTest, ReportAfterAReadNamesTheTransferAndTheFault) {
                                         "PotenciasEntrada.txt:2:1: read 2, item 1: \"x\" is not a "
                                         "number\n"
                                         " 2 | x 1\n"
-                                        "   | ^\n"));
+                                        "   | ^\n" +
+                                            testing_support::kCheckerHelp));
 }
 
 TEST(PowersFilesTest, ReadOnlyInputIsEnough) {

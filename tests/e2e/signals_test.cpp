@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ struct SignalCase {
   std::string report;
   Ending ending; // Other: the signal's own default end
   int times = 1; // sent one after the other
+  // A handler of the signal set before start-up, by a preloaded library:
+  // the run-time leaves it, and it runs.
+  bool preloaded_handler = false;
 };
 
 void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.what; }
@@ -46,12 +50,18 @@ TEST_P(SignalWhileWritingTest, EndsAsTheSignalSaysWithWholeRecords) {
   if (const char *why = missing(Feature::SignalsOtherThanInterrupt);
       why != nullptr && c.signal != SIGINT)
     GTEST_SKIP() << why;
+  if (const char *why = missing(Feature::InjectedFaults); why != nullptr && c.preloaded_handler)
+    GTEST_SKIP() << why;
   ScratchDir dir;
   write_numbered_pairs(dir, kManyPairs);
   RunOptions options;
-  options.in_child = [line = records(kLogLine)] {
+  options.in_child = [line = records(kLogLine), c] {
     no_core_dump();
     log_to_standard_error(line);
+    if (c.preloaded_handler) {
+      inject_faults("");
+      setenv("PRELOADED_HANDLER", std::to_string(c.signal).c_str(), 1);
+    }
   };
   RunningProgram running(programs().powers, dir.path(), options);
   ASSERT_TRUE(wait_for_output(dir));
@@ -84,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Unreported, these end the run as they would any process.
                     SignalCase{"hang-up", SIGHUP, "", Ending::Other},
                     SignalCase{"quit", SIGQUIT, "", Ending::Other},
-                    SignalCase{"user signal", SIGUSR1, "", Ending::Other}));
+                    SignalCase{"user signal", SIGUSR1, "", Ending::Other},
+                    SignalCase{"user signal with a preloaded handler", SIGUSR1,
+                               kPreloadedHandlerLine, Ending::Other, 1, true}));
 
 class IgnoredSignalTest : public testing::TestWithParam<int> {};
 
@@ -150,6 +162,10 @@ TEST_P(SignalAtAShortWriteTest, LeavesTheWholeRecords) {
   if (programs().platform == Platform::Qemu && c.signal == SIGRTMIN)
     GTEST_SKIP() << "qemu-user keeps the lowest real-time signals for itself: the program never "
                     "sees the one sent";
+#ifdef PROGRAMS_SANITIZED
+  if (c.signal == SIGSEGV)
+    GTEST_SKIP() << "the sanitizers' run-time handles SIGSEGV, and reports it";
+#endif
   ScratchDir dir;
   dir.write(kInput, kFourPairs);
   const std::string kept = records("  8.\n  16.\n");
@@ -194,7 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
                     StrikeCase{"the lowest real-time signal at the short write", SIGRTMIN,
                                Strike::AtTheShortWrite},
                     StrikeCase{"the highest real-time signal at the short write", SIGRTMAX,
-                               Strike::AtTheShortWrite}));
+                               Strike::AtTheShortWrite},
+                    // The signals of a fault, sent by kill: no fault of the
+                    // program's own.
+                    StrikeCase{"SIGSEGV sent at the short write", SIGSEGV, Strike::AtTheShortWrite},
+                    StrikeCase{"SIGSYS sent at the next write", SIGSYS, Strike::AtTheNextWrite}));
 
 // A signal that comes while another's handler runs is held back, so that
 // the first decides the exit status and the report. Traced: the first is
@@ -205,6 +225,7 @@ struct SecondSignalCase {
   const char *what;
   int first;
   int second;
+  bool second_to_the_thread = false; // tgkill, not kill
 };
 
 void PrintTo(const SecondSignalCase &c, std::ostream *out) { *out << c.what; }
@@ -228,7 +249,10 @@ TEST_P(SecondSignalTest, LeavesTheEndToTheFirst) {
     if (call.kind != FileCall::Write)
       return false;
     if (first_sent) {
-      kill(pid, c.second);
+      if (c.second_to_the_thread)
+        syscall(SYS_tgkill, pid, pid, c.second);
+      else
+        kill(pid, c.second);
       return true;
     }
     if (call.file == output) {
@@ -249,6 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, SecondSignalTest,
     testing::Values(SecondSignalCase{"a hang-up during an interrupt", SIGINT, SIGHUP},
                     SecondSignalCase{"an interrupt during a termination request", SIGTERM,
-                                     SIGINT}));
+                                     SIGINT},
+                    SecondSignalCase{"an interrupt sent to the thread during a termination "
+                                     "request",
+                                     SIGTERM, SIGINT, true}));
 
 } // namespace

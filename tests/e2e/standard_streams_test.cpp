@@ -1,11 +1,16 @@
 // The standard streams: closed at start, the files opened next must not
 // take their places; a report that cannot be written, to a pipe whose
-// reader is gone, must change neither how the run ends nor what it leaves.
+// reader is gone or full, must change neither how the run ends nor what it
+// leaves.
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -124,6 +129,123 @@ TEST(UnwritableReportTest, InterruptStillExitsWithStatusOne) {
   EXPECT_EQ(result.ending, Ending::ExitOne) << result.describe();
   EXPECT_GT(count_numbered_records(dir.file(kOutput)), 0);
 }
+
+// ---------------------------------------------------------------------------
+// Standard error a pipe whose reader is alive but reads nothing, full
+// before the run: a write to it waits for ever. A signal must still end the
+// run, with whole records: its handler's line is lost, not the end. A fault
+// came first when the signal finds its report waiting, and keeps its
+// abnormal end.
+
+// Filled up at construction; its reader stays open, reading nothing.
+class FullPipe {
+public:
+  FullPipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe");
+    read_end_ = ends[0];
+    write_end_ = ends[1];
+    const int flags = fcntl(write_end_, F_GETFL);
+    fcntl(write_end_, F_SETFL, flags | O_NONBLOCK);
+    const std::string filling(4096, 'x');
+    while (write(write_end_, filling.data(), filling.size()) > 0) {
+    }
+    fcntl(write_end_, F_SETFL, flags);
+  }
+  ~FullPipe() {
+    close(read_end_);
+    close(write_end_);
+  }
+  FullPipe(const FullPipe &) = delete;
+  FullPipe &operator=(const FullPipe &) = delete;
+  int write_end() const { return write_end_; }
+
+private:
+  int read_end_ = -1;
+  int write_end_ = -1;
+};
+
+// The state letter of /proc/PID/stat: 'S' waiting, 'Z' ended; 0 when gone.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : 0;
+}
+
+bool wait_for_state(pid_t pid, char state) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (process_state(pid) == state)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+enum class SignalWhen { Writing, ReportWaiting };
+
+struct FullErrorCase {
+  const char *what;
+  int signal;
+  SignalWhen when;
+  Ending ending;
+};
+
+void PrintTo(const FullErrorCase &c, std::ostream *out) { *out << c.what; }
+
+class FullStandardErrorTest : public testing::TestWithParam<FullErrorCase> {};
+
+TEST_P(FullStandardErrorTest, SignalEndsTheRunWithWholeRecords) {
+  const FullErrorCase &c = GetParam();
+  if (const char *why = missing({Feature::SignalsOtherThanInterrupt, Feature::PipeSignal}))
+    GTEST_SKIP() << why;
+  ScratchDir dir;
+  // The report of the end of the input after one pair waits on the pipe.
+  if (c.when == SignalWhen::Writing)
+    write_numbered_pairs(dir, kManyPairs);
+  else
+    dir.write(kInput, "2\n2 3\n");
+  FullPipe full;
+  RunOptions options;
+  options.in_child = [fd = full.write_end()] {
+    no_core_dump();
+    if (dup2(fd, 2) < 0)
+      _exit(126);
+  };
+  RunningProgram running(programs().powers, dir.path(), options);
+  if (c.when == SignalWhen::Writing)
+    ASSERT_TRUE(wait_for_output(dir));
+  else
+    ASSERT_TRUE(wait_for_state(running.pid(), 'S')) << "the report never waits";
+  ASSERT_EQ(kill(running.pid(), c.signal), 0);
+  const bool ended = wait_for_state(running.pid(), 'Z');
+  if (!ended)
+    kill(running.pid(), SIGKILL);
+  ASSERT_TRUE(ended) << "the run hangs on the full pipe";
+  RunResult result = running.wait();
+  EXPECT_EQ(result.ending, c.ending) << result.describe();
+  if (c.when == SignalWhen::Writing) {
+    EXPECT_GT(count_numbered_records(dir.file(kOutput)), 0);
+  } else {
+    EXPECT_EQ(dir.read(kOutput), records("  8.\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, FullStandardErrorTest,
+    testing::Values(FullErrorCase{"termination request while writing", SIGTERM,
+                                  SignalWhen::Writing, Ending::ExitOne},
+                    FullErrorCase{"interrupt while writing", SIGINT, SignalWhen::Writing,
+                                  Ending::ExitOne},
+                    FullErrorCase{"termination request while the report waits", SIGTERM,
+                                  SignalWhen::ReportWaiting, Ending::Abnormal},
+                    FullErrorCase{"interrupt while the report waits", SIGINT,
+                                  SignalWhen::ReportWaiting, Ending::Abnormal},
+                    FullErrorCase{"hang-up while the report waits", SIGHUP,
+                                  SignalWhen::ReportWaiting, Ending::Abnormal}));
 
 // factorials started with standard error closed, and stopped by SIGTERM
 // as the write of its fifth record returns: the report has nowhere to go,

@@ -31,7 +31,7 @@ echo "lintian: no error, no warning"
 
 contents=$scratch/contents
 dpkg-deb -x "$deb" "$contents"
-programs=("$contents/usr/bin/powers" "$contents/usr/bin/factorials")
+programs=("$contents/usr/bin/powers" "$contents/usr/bin/factorials" "$contents/usr/bin/powers-check")
 
 # The package that holds a library, asked of dpkg under both spellings of a
 # path on a merged /usr.
@@ -70,15 +70,17 @@ tr ',' '\n' <<<"$depends" | grep -v -q '(>= ' &&
   { echo "a dependency without a version: $depends" >&2; exit 1; }
 
 # The tree's programs still have their symbols, for the checks that need them.
-bash "$here/check-hardening.sh" "$tree/powers/powers" "$tree/factorials/factorials" "${programs[@]}"
+bash "$here/check-hardening.sh" "$tree/powers/powers" "$tree/factorials/factorials" \
+  "$tree/powers-check/powers-check" "${programs[@]}"
 
 root=$scratch/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 # The scratch root's package database has no libc; the host's is used.
 dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >/dev/null 2>&1
-for file in usr/bin/powers usr/bin/factorials usr/share/man/man1/powers.1.gz \
-  usr/share/man/man1/factorials.1.gz usr/share/doc/powers/copyright \
+for file in usr/bin/powers usr/bin/factorials usr/bin/powers-check usr/share/man/man1/powers.1.gz \
+  usr/share/man/man1/factorials.1.gz usr/share/man/man1/powers-check.1.gz \
+  usr/share/doc/powers/copyright \
   usr/share/doc/powers/changelog.gz; do
   [[ -e "$root/$file" ]] || { echo "not installed: /$file" >&2; exit 1; }
 done
@@ -87,7 +89,7 @@ examples=$source_dir/examples
 run=$scratch/run
 mkdir "$run"
 cp "$examples/PotenciasEntrada.txt" "$run/"
-(cd "$run" && "$root/usr/bin/powers" && "$root/usr/bin/factorials")
+(cd "$run" && "$root/usr/bin/powers-check" && "$root/usr/bin/powers" && "$root/usr/bin/factorials")
 cmp "$run/PotenciasSaida.txt" "$examples/PotenciasSaida.txt"
 cmp "$run/Fatorial.txt" "$examples/Fatorial.txt"
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Windows archive of a cross build with cpack and checks it: its
 # name says the programs' pointer size; it holds the two programs, the
-# README written for Windows, the LICENSE and the manual pages as text, all
-# texts with CR LF line ends; every file the README names is in it, and it
-# names nothing of the sources; the programs are hardened; unzipped, they
+# README written for Windows, the LICENSE and the manual pages as text
+# written for Windows, all texts with CR LF line ends; every file the README
+# names is in it, and it names nothing of the sources; the programs are hardened; unzipped, they
 # make the example's files under Wine, the README's steps for a file of
-# another name work in cmd, its failing session prints what the README
-# shows and its batch file stops where it says.
+# another name work in cmd, the sessions of the README and the manual pages
+# print what they show and the README's batch file stops where it says.
 # Usage: check-windows-archive.sh BUILD_DIR SOURCE_DIR WORK_DIR VERSION OBJDUMP WINE...
 #   VERSION  the project's version
 #   OBJDUMP  the objdump that reads the programs
@@ -38,7 +38,7 @@ top=$(basename "$archive" .zip)
 unzip -q "$archive" -d "$scratch/unpacked"
 files=$(cd "$scratch/unpacked" && find . -type f | sort)
 expected=$(printf "./$top/%s\n" LICENSE.txt README.txt factorials.exe manual-factorials.txt \
-  manual-powers.txt powers.exe)
+  manual-powers-check.txt manual-powers.txt powers-check.exe powers.exe)
 [[ $files == "$expected" ]] || { printf 'the archive holds:\n%s\n' "$files" >&2; exit 1; }
 unpacked=$scratch/unpacked/$top
 
@@ -55,12 +55,19 @@ for text in cmake/windows/README.txt LICENSE; do
 done
 readme=$(tr -d '\r' <"$unpacked/README.txt")
 
-# The manual pages: text, every line ending in CR LF, with their sections.
-for program in powers factorials; do
+# The manual pages: text, every line ending in CR LF, with their sections,
+# written for Windows: cmd's prompt in their examples, nothing of a Linux
+# shell or its signals.
+for program in powers factorials powers-check; do
   manual=$unpacked/manual-$program.txt
   if LC_ALL=C grep -q $'[^\r -~]' "$manual" || grep -qv $'\r$' "$manual" ||
     ! grep -q $'^DIAGNOSTICS\r$' "$manual"; then
     echo "manual-$program.txt is not the manual page as text with CR LF line ends" >&2
+    exit 1
+  fi
+  if ! grep -qF 'C:\tables> ' "$manual" ||
+    grep -nE '^ *\$ |printf|echo \$|/home/|/dev/|ulimit|xargs|SIG[A-Z]|\<134\>|[a-z]\([0-9]\)' "$manual"; then
+    echo "manual-$program.txt is not written for Windows (above)" >&2
     exit 1
   fi
 done
@@ -78,14 +85,15 @@ if grep -nE '\b(docs|scripts|man|cmake|tests|examples)/|\.md\b|https?:|bash |sud
   exit 1
 fi
 
-bash "$here/check-hardening.sh" --objdump="$objdump" "$unpacked/powers.exe" "$unpacked/factorials.exe"
+bash "$here/check-hardening.sh" --objdump="$objdump" "$unpacked/powers.exe" "$unpacked/factorials.exe" \
+  "$unpacked/powers-check.exe"
 
 run=$scratch/run
 mkdir "$run"
 examples=$source_dir/examples
 cp "$examples/PotenciasEntrada.txt" "$run/"
-(cd "$run" && "${wine[@]}" "$unpacked/powers.exe" && "${wine[@]}" "$unpacked/factorials.exe") \
-  </dev/null
+(cd "$run" && "${wine[@]}" "$unpacked/powers-check.exe" && "${wine[@]}" "$unpacked/powers.exe" &&
+  "${wine[@]}" "$unpacked/factorials.exe") </dev/null
 # An example's file as Windows programs write it: CR LF record ends and
 # msvcrt's exponents of at least three digits.
 as_windows_writes() {
@@ -96,34 +104,92 @@ for file in PotenciasSaida.txt Fatorial.txt; do
     { echo "$file differs from the example's" >&2; exit 1; }
 done
 
-# The README's failing session: its input, report, status and output.
-# Its lines are indented by two blanks; a command follows the prompt.
-prompt='  C:\tables> '
-session_part() {
+# Sessions in cmd, in the README and the manual pages, run as they show
+# them: a command follows the prompt, the lines after it are what it
+# prints. session_lines TEXT INDENT COMMAND [N]: what the N-th (the first)
+# COMMAND prints in TEXT, whose sessions are indented by INDENT blanks.
+session_lines() {
+  local margin
+  margin=$(printf '%*s' "$2" '')
   # From the environment: awk -v would take the backslashes as escapes.
-  start="$prompt$1" prompt=$prompt awk '
-    $0 == ENVIRON["start"] { inside = 1; next }
+  start="${margin}C:\\tables> $3" prompt="${margin}C:\\tables> " nth=${4:-1} indent=$2 awk '
+    $0 == ENVIRON["start"] && ++seen == ENVIRON["nth"] { inside = 1; next }
     inside && (index($0, ENVIRON["prompt"]) == 1 || $0 == "") { exit }
-    inside { print substr($0, 3) }' <<<"$readme"
+    inside { print substr($0, ENVIRON["indent"] + 1) }' <<<"$1"
 }
+# The README's lines are indented by two blanks.
+session_part() { session_lines "$readme" 2 "$@"; }
+# run_in FOLDER PROGRAM: runs the program in FOLDER, the status in $status
+# and the report in $report, with the folder as the sessions name it.
+run_in() {
+  status=0
+  (cd "$1" && "${wine[@]}" "$unpacked/$2.exe") </dev/null 2>"$scratch/report" || status=$?
+  # The folder as Wine names it, Z: and the Linux path, is the sessions'.
+  local windows_path=Z:${1//\//\\}
+  report=$(tr -d '\r' <"$scratch/report")
+  report=${report//"$windows_path"/C:\\tables}
+}
+# same_as EXPECTED WHAT: the report is EXPECTED.
+same_as() {
+  diff -u --label "$2" --label "what the program prints" <(printf '%s\n' "$1") \
+    <(printf '%s\n' "$report") || { echo "$2 is not what the program prints" >&2; exit 1; }
+}
+with_crlf() { sed 's/$/\r/'; }
+
+# The README's failing session: its input, report, status and output.
 failing=$scratch/failing
 mkdir "$failing"
-cp "$unpacked/powers.exe" "$failing/"
-session_part "type PotenciasEntrada.txt" | sed 's/$/\r/' >"$failing/PotenciasEntrada.txt"
+session_part "type PotenciasEntrada.txt" | with_crlf >"$failing/PotenciasEntrada.txt"
 [[ -s $failing/PotenciasEntrada.txt ]] || { echo "README.txt shows no failing session" >&2; exit 1; }
-status=0
-(cd "$failing" && "${wine[@]}" powers.exe) </dev/null 2>"$scratch/report" || status=$?
-# The folder as Wine names it, Z: and the Linux path, is the README's.
-windows_path=Z:${failing//\//\\}
-report=$(tr -d '\r' <"$scratch/report")
-report=${report//"$windows_path"/C:\\tables}
-diff -u --label "README.txt's report" --label "what powers.exe prints" \
-  <(session_part powers) <(printf '%s\n' "$report") ||
-  { echo "README.txt's failing session is not what powers.exe prints" >&2; exit 1; }
+run_in "$failing" powers
+same_as "$(session_part powers)" "README.txt's failing session"
 [[ $(session_part "echo %ERRORLEVEL%") == "$status" ]] ||
   { echo "README.txt shows status $(session_part "echo %ERRORLEVEL%"), powers.exe ended with $status" >&2; exit 1; }
-cmp <(session_part "type PotenciasSaida.txt" | sed 's/$/\r/') "$failing/PotenciasSaida.txt" ||
+cmp <(session_part "type PotenciasSaida.txt" | with_crlf) "$failing/PotenciasSaida.txt" ||
   { echo "README.txt shows another PotenciasSaida.txt" >&2; exit 1; }
+
+# Its missing input beside a name that nearly matches.
+near=$scratch/near-name
+mkdir "$near"
+names=$(session_part "dir /b PotenciasEntrada*")
+[[ -n $names ]] || { echo "README.txt shows no name beside a missing input" >&2; exit 1; }
+while IFS= read -r name; do with_crlf <"$examples/PotenciasEntrada.txt" >"$near/$name"; done <<<"$names"
+run_in "$near" powers
+same_as "$(session_part powers 2)" "README.txt's missing input"
+
+# The manual pages' sessions: powers' two, factorials' one.
+manual=$(tr -d '\r' <"$unpacked/manual-powers.txt")
+manual_part() { session_lines "$manual" 14 "$@"; }
+session=$scratch/manual-powers
+mkdir "$session"
+manual_part "type PotenciasEntrada.txt" | with_crlf >"$session/PotenciasEntrada.txt"
+run_in "$session" powers
+((status == 0)) || { echo "manual-powers.txt's first run ended with $status" >&2; exit 1; }
+same_as "$(manual_part powers)" "manual-powers.txt's first run"
+cmp <(manual_part "type PotenciasSaida.txt" | with_crlf) "$session/PotenciasSaida.txt" ||
+  { echo "manual-powers.txt shows another PotenciasSaida.txt" >&2; exit 1; }
+run_in "$session" powers
+same_as "$(manual_part powers 2)" "manual-powers.txt's second run"
+[[ $(manual_part "echo %ERRORLEVEL%") == "$status" ]] ||
+  { echo "manual-powers.txt shows another status than $status" >&2; exit 1; }
+rm "$session/PotenciasSaida.txt"
+manual_part "type PotenciasEntrada.txt" 2 | with_crlf >"$session/PotenciasEntrada.txt"
+run_in "$session" powers
+same_as "$(manual_part powers 3)" "manual-powers.txt's run with a typo"
+cmp <(manual_part "type PotenciasSaida.txt" 2 | with_crlf) "$session/PotenciasSaida.txt" ||
+  { echo "manual-powers.txt shows another PotenciasSaida.txt after the typo" >&2; exit 1; }
+manual=$(tr -d '\r' <"$unpacked/manual-factorials.txt")
+session=$scratch/manual-factorials
+mkdir "$session"
+run_in "$session" factorials
+((status == 0)) || { echo "manual-factorials.txt's first run ended with $status" >&2; exit 1; }
+same_as "$(manual_part factorials)" "manual-factorials.txt's first run"
+cmp <(manual_part "more +12 Fatorial.txt" | with_crlf) <(tail -n 1 "$session/Fatorial.txt") ||
+  { echo "manual-factorials.txt shows another last line of Fatorial.txt" >&2; exit 1; }
+run_in "$session" factorials
+same_as "$(manual_part factorials 2)" "manual-factorials.txt's second run"
+[[ $(manual_part "echo %ERRORLEVEL%") == "$status" ]] ||
+  { echo "manual-factorials.txt shows another status than $status" >&2; exit 1; }
 
 # The README's steps for a file of another name in cmd, with the copy and
 # then with the hard link: results.txt is the example's output.
@@ -144,23 +210,31 @@ for input_step in "$(head -n 1 <<<"$other_name_steps")" "$hard_link"; do
 done
 
 # The README's batch file, with the programs' folder where they are, over
-# three folders: it stops at the second, names it and ends with its status.
-batch=$scratch/batch
-mkdir -p "$batch/a" "$batch/b" "$batch/c"
-runs=$(awk '/^  @echo off$/ { inside = 1 } inside { print substr($0, 3) } /^  exit \/b %status%$/ { exit }' \
+# three folders, the failing one first and then in the middle: it runs
+# powers once in each folder up to the failing one and in no later one,
+# names that folder and ends with its status.
+runs=$(awk '/^  @echo off$/ { inside = 1 } /^The same in PowerShell:$/ { exit } inside { print substr($0, 3) }' \
   <<<"$readme")
 runs=${runs//'C:\tools\powers\'/"Z:${unpacked//\//\\}\\"}
-sed 's/$/\r/' <<<"$runs" >"$batch/runs.cmd"
-grep -q 'powers.exe' "$batch/runs.cmd" || { echo "README.txt shows no batch file" >&2; exit 1; }
-cp "$examples/PotenciasEntrada.txt" "$batch/a/"
-cp "$failing/PotenciasEntrada.txt" "$batch/b/"
-cp "$examples/PotenciasEntrada.txt" "$batch/c/"
-status=0
-(cd "$batch" && "${wine[@]}" cmd /c runs.cmd) </dev/null >"$scratch/batch.out" 2>&1 || status=$?
-if ((status != 3)) || ! grep -qF "powers failed in Z:${batch//\//\\}\\b with status 3" "$scratch/batch.out" ||
-  [[ ! -e $batch/a/PotenciasSaida.txt || -e $batch/c/PotenciasSaida.txt ]]; then
-  echo "README.txt's batch file ended with $status, printing:" >&2
-  cat "$scratch/batch.out" >&2
-  exit 1
-fi
-echo "$top.zip: the programs run the example, the README's failing session and its batch file under Wine"
+grep -q 'powers.exe' <<<"$runs" || { echo "README.txt shows no batch file" >&2; exit 1; }
+for failing_folder in a b; do
+  batch=$scratch/batch-$failing_folder
+  mkdir -p "$batch/a" "$batch/b" "$batch/c"
+  sed 's/$/\r/' <<<"$runs" >"$batch/runs.cmd"
+  for folder in a b c; do
+    if [[ $folder == "$failing_folder" ]]; then input=$failing; else input=$examples; fi
+    cp "$input/PotenciasEntrada.txt" "$batch/$folder/"
+  done
+  status=0
+  (cd "$batch" && "${wine[@]}" cmd /c runs.cmd) </dev/null >"$scratch/batch.out" 2>&1 || status=$?
+  ran_before=true
+  [[ $failing_folder == a || -e $batch/a/PotenciasSaida.txt ]] || ran_before=false
+  if ((status != 3)) || ! $ran_before || [[ -e $batch/c/PotenciasSaida.txt ]] ||
+    ! grep -qF "powers failed in \"Z:${batch//\//\\}\\$failing_folder\" with status 3" "$scratch/batch.out" ||
+    (($(grep -c '^apparent state:' "$scratch/batch.out") != 1)); then
+    echo "README.txt's batch file, failing in $failing_folder, ended with $status, printing:" >&2
+    cat "$scratch/batch.out" >&2
+    exit 1
+  fi
+done
+echo "$top.zip: the programs run the example, the sessions of the README and the manual pages, and the README's batch file under Wine"

@@ -3,17 +3,22 @@
 // from INJECTED_FAULTS: rules apart by blanks, each CALL:FILE:FAULT[@N],
 // where FILE is the file's name without its directory, the fault holds
 // from the Nth such call on (the first if no N), and
-//   CALL is read, write, close, ftruncate or fstat;
+//   CALL is read, pread, write, close, ftruncate or fstat;
 //   FAULT is fail=EIO (or ENOSPC): the call fails so; close still closes,
 //         as Linux's does after a late write error;
 //         zero: a write takes nothing and returns 0;
-//         pieces=K: a read or write moves at most K bytes.
+//         pieces=K: a read, pread or write moves at most K bytes.
 // The run-time calls some of these from its signal handlers, so the
 // interposed calls stay async-signal-safe: the plan is read and the real
 // calls found at load time.
+// With PRELOADED_HANDLER=N it also sets, at load and so before the
+// program's start-up, as a user's preloaded library may, a handler of
+// signal N that writes kPreloadedHandlerLine (program_run.h) and ends the
+// process by the signal.
 #undef _FORTIFY_SOURCE // its inline read() would clash with the one here
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -24,7 +29,7 @@
 
 namespace {
 
-enum class Call { Read, Write, Close, Ftruncate, Fstat };
+enum class Call { Read, Pread, Write, Close, Ftruncate, Fstat };
 enum class Fault { Fail, Zero, Pieces };
 
 struct Rule {
@@ -62,6 +67,7 @@ bool parse_call(const char *word, std::size_t length, Call &call) {
     const char *name;
     Call call;
   } kCalls[] = {{"read", Call::Read},
+                {"pread", Call::Pread},
                 {"write", Call::Write},
                 {"close", Call::Close},
                 {"ftruncate", Call::Ftruncate},
@@ -118,6 +124,8 @@ void parse_rule(const char *text, const char *end) {
 }
 
 using ReadCall = ssize_t (*)(int, void *, size_t);
+using PreadCall = ssize_t (*)(int, void *, size_t, off_t);
+using Pread64Call = ssize_t (*)(int, void *, size_t, off64_t);
 using WriteCall = ssize_t (*)(int, const void *, size_t);
 using CloseCall = int (*)(int);
 using FtruncateCall = int (*)(int, off_t);
@@ -126,6 +134,8 @@ using FstatCall = int (*)(int, struct stat *);
 using Fstat64Call = int (*)(int, struct stat64 *);
 
 ReadCall real_read;
+PreadCall real_pread;
+Pread64Call real_pread64;
 WriteCall real_write;
 CloseCall real_close;
 FtruncateCall real_ftruncate;
@@ -133,18 +143,40 @@ Ftruncate64Call real_ftruncate64;
 FstatCall real_fstat;
 Fstat64Call real_fstat64;
 
+void run_preloaded_handler(int number) {
+  complain("the preloaded handler ran\n");
+  // Raised as it returns, the signal then ends the process by default.
+  struct sigaction by_default = {};
+  by_default.sa_handler = SIG_DFL;
+  ::sigaction(number, &by_default, nullptr);
+  ::raise(number);
+}
+
+void set_preloaded_handler() {
+  const char *number = std::getenv("PRELOADED_HANDLER");
+  if (number == nullptr)
+    return;
+  struct sigaction action = {};
+  action.sa_handler = run_preloaded_handler;
+  if (::sigaction(static_cast<int>(std::strtol(number, nullptr, 10)), &action, nullptr) != 0)
+    give_up("PRELOADED_HANDLER is no signal");
+}
+
 template <typename Function> void find(Function &function, const char *name) {
   function = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
 [[gnu::constructor]] void load_plan() {
   find(real_read, "read");
+  find(real_pread, "pread");
+  find(real_pread64, "pread64");
   find(real_write, "write");
   find(real_close, "close");
   find(real_ftruncate, "ftruncate");
   find(real_ftruncate64, "ftruncate64");
   find(real_fstat, "fstat");
   find(real_fstat64, "fstat64");
+  set_preloaded_handler();
   const char *plan = std::getenv("INJECTED_FAULTS");
   if (plan == nullptr)
     return;
@@ -224,6 +256,20 @@ ssize_t read(int fd, void *buffer, size_t capacity) {
   if (effect.fail != nullptr)
     return failed(effect);
   return real_read(fd, buffer, capacity < effect.most ? capacity : effect.most);
+}
+
+ssize_t pread(int fd, void *buffer, size_t capacity, off_t offset) {
+  const Effect effect = effect_on(Call::Pread, fd);
+  if (effect.fail != nullptr)
+    return failed(effect);
+  return real_pread(fd, buffer, capacity < effect.most ? capacity : effect.most, offset);
+}
+
+ssize_t pread64(int fd, void *buffer, size_t capacity, off64_t offset) {
+  const Effect effect = effect_on(Call::Pread, fd);
+  if (effect.fail != nullptr)
+    return failed(effect);
+  return real_pread64(fd, buffer, capacity < effect.most ? capacity : effect.most, offset);
 }
 
 ssize_t write(int fd, const void *data, size_t length) {

@@ -147,6 +147,9 @@ const char *missing(Feature feature) {
   if (feature == Feature::InjectedFaults && !windows() && programs().fault_library.empty())
     return "no library to preload into the programs: the sanitizers' run-time must be the first "
            "library a program loads, so their builds have none";
+  if (feature == Feature::StackLimit && programs().platform == Platform::Qemu)
+    return "qemu-user gives the program a stack of its own making, and itself needs more than a "
+           "small limit";
   if (feature == Feature::CoreDumps && programs().platform == Platform::Qemu)
     return "qemu-user writes the core files of the programs it runs itself, and ends with a "
            "signal of its own";
@@ -180,6 +183,8 @@ const char *missing(Feature feature) {
            "library into it";
   case Feature::CoreDumps:
     return "Windows writes no core files";
+  case Feature::StackLimit:
+    return "a Windows program's stack size is set in its executable";
   }
   return nullptr;
 }

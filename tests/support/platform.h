@@ -74,6 +74,8 @@ enum class Feature {
   // A signal's default end leaves a core file of the program, and the
   // status says so, where the limits allow one.
   CoreDumps,
+  // A stack limit set before exec is the program's stack.
+  StackLimit,
 };
 
 // Null when the programs under test have the feature; else why not, for

@@ -78,13 +78,23 @@ inline const std::string kNoReadSpannedLines =
     "note: no read took values from more than one line, so no line lacks a value\n"
     "help: if a count at the input's start says how many lines follow, check it\n";
 
-// A report's lines after its "lately" line: those that say where the fault
-// is.
+// The last line of a failed READ's report.
+inline const std::string kCheckerHelp =
+    "help: powers-check, run in this folder, shows every problem in the input and how powers "
+    "reads each line\n";
+
+// A failed READ's report's lines after its "lately" line: those that say
+// where the fault is, without the help that names the checker, which must
+// end them.
 inline std::string after_the_lately_line(const std::string &report) {
   const std::size_t lately = report.find("\nlately ");
   if (lately == std::string::npos)
     return "no \"lately\" line in: " + report;
-  return report.substr(report.find('\n', lately + 1) + 1);
+  std::string lines = report.substr(report.find('\n', lately + 1) + 1);
+  if (!lines.ends_with(kCheckerHelp))
+    return "no help that names the checker at the end of: " + lines;
+  lines.resize(lines.size() - kCheckerHelp.size());
+  return lines;
 }
 
 // The report's line after a failed WRITE or close of file.

@@ -75,6 +75,7 @@ pid_t start(const std::string &program, const std::string &directory, const RunO
   if (!runs_natively(program))
     command = the_programs.launcher;
   command.push_back(program);
+  command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char *> argv;
   for (std::string &word : command)
     argv.push_back(word.data());
@@ -177,6 +178,8 @@ void parse_program_arguments(int argc, char **argv) {
       the_programs.powers = std::filesystem::absolute(*path).string();
     else if (auto path = value("--factorials="))
       the_programs.factorials = std::filesystem::absolute(*path).string();
+    else if (auto path = value("--powers-check="))
+      the_programs.powers_check = std::filesystem::absolute(*path).string();
     else if (auto path = value("--powers-reference="))
       the_programs.powers_reference = std::filesystem::absolute(*path).string();
     else if (auto path = value("--factorials-reference="))

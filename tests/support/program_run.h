@@ -52,6 +52,8 @@ struct RunResult {
 void expect_first_error_line(const RunResult &result, const std::string &first_line);
 
 struct RunOptions {
+  // After the program's name.
+  std::vector<std::string> arguments;
   // Runs in the child just before exec: limits, signal dispositions, user.
   std::function<void()> in_child;
   std::string standard_input;
@@ -62,7 +64,7 @@ struct RunOptions {
 };
 
 // The programs under test and how to start them: set by the test main from
-// its command line (--powers=PATH --factorials=PATH [--launcher=CMD]...
+// its command line (--powers=PATH --factorials=PATH [--powers-check=PATH] [--launcher=CMD]...
 // [--platform=qemu|windows] [--fault-library=PATH]), and for the conformance test the same sources
 // built against the system's libf2c (--powers-reference=PATH
 // --factorials-reference=PATH) and, for a cross build, the native build's
@@ -70,6 +72,7 @@ struct RunOptions {
 struct Programs {
   std::string powers;
   std::string factorials;
+  std::string powers_check; // empty: its tests skip
   std::string powers_reference; // empty: no reference build
   std::string factorials_reference;
   std::string powers_native; // empty: not a cross build
@@ -90,6 +93,10 @@ RunResult run_program(const std::string &program, const std::string &directory,
 // In the child: preloads the fault library into the program under test,
 // with the faults that plan names (see fault_injection.cpp).
 void inject_faults(const std::string &plan);
+
+// What the handler that the fault library sets for PRELOADED_HANDLER
+// writes on standard error.
+inline constexpr char kPreloadedHandlerLine[] = "the preloaded handler ran\n";
 
 // Started in the background, for tests that signal it while it runs.
 class RunningProgram {

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include "fatal.h"
@@ -85,6 +87,43 @@ TEST_F(FatalTest, LongNameIsShortenedInTheMiddle) {
                             "apparent state: unit 1 named " +
                                 shown(name) + "\n" + shown(directory_ + "/" + name) +
                                 ": cannot open it for reading\n");
+}
+
+// A name as a report shows it: its control bytes as \xHH, so that it can
+// neither break the report's lines nor reach a terminal as a control; its
+// letters and backslashes as they are; past 1024 bytes shown, cut in the
+// middle to its first 510 and last 511 at most, never inside a UTF-8
+// character or an escape.
+TEST(ReportTextTest, ShowsANameEscapedAndCutBetweenCharacters) {
+  const std::string e_acute = "\xC3\xA9";
+  auto times = [](const std::string &part, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += part;
+    return text;
+  };
+  const std::string exactly_1024(1024, 'n');
+  const std::string longer = std::string(1025, 'n') + ".txt";
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"/tmp/a\nPotenciasEntrada.txt:1:1: \x1b[31mred\x7f",
+       "/tmp/a\\x0APotenciasEntrada.txt:1:1: \\x1B[31mred\\x7F"},
+      {"C:\\tabelas\\Jos" + e_acute + "\\\"x\"", "C:\\tabelas\\Jos" + e_acute + "\\\"x\""},
+      {exactly_1024, exactly_1024},
+      {longer, longer.substr(0, 510) + "..." + longer.substr(longer.size() - 511)},
+      // Byte 510 and the 511th from the end each continue a character.
+      {"a" + times(e_acute, 600), "a" + times(e_acute, 254) + "..." + times(e_acute, 255)},
+      // 1200 bytes shown: 127 escapes a side.
+      {std::string(300, '\n'), times("\\x0A", 127) + "..." + times("\\x0A", 127)},
+      {std::string(256, '\t'), times("\\x09", 256)},
+  };
+  for (const auto &c : cases) {
+    rt::ReportText report;
+    report.add_name(c.name.c_str());
+    EXPECT_EQ(std::string(report.text(), report.length()), c.shown) << c.name.substr(0, 40);
+  }
 }
 
 // Past its room, the text stops with a mark and a line end, whatever was
@@ -240,6 +279,49 @@ TEST_F(FatalWhileClosingDeathTest, AbortsAtOnce) {
               "^first: failure\n"
               "apparent state: unit 3 named out.txt\n"
               "\\(libf2c f__fatal already called, aborting.\\)\n$");
+}
+
+// The report's memory is static: made on a stack of two pages with nothing
+// mapped below them, it is whole. The report's buffer alone is four times
+// what a small stack leaves a fault.
+using FatalOnASmallStackDeathTest = FatalTest;
+
+constexpr std::size_t kSmallStack = 8192;
+
+void open_a_missing_file() {
+  rt::set_crash_handler([](const char *, std::size_t) { _exit(0); });
+  char name[] = "missing.txt";
+  char status[] = "OLD";
+  olist open = {0, 1, name, 11, status, nullptr, nullptr, 0, nullptr};
+  f_open(&open);
+  _exit(1);
+}
+
+void report_on_a_small_stack() {
+  const long page = sysconf(_SC_PAGESIZE);
+  // A page below the stack that no access may touch.
+  auto *memory = static_cast<char *>(mmap(nullptr, page + kSmallStack, PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (memory == MAP_FAILED || mprotect(memory, page, PROT_NONE) != 0)
+    _exit(2);
+  ucontext_t here, small;
+  getcontext(&small);
+  small.uc_stack.ss_sp = memory + page;
+  small.uc_stack.ss_size = kSmallStack;
+  small.uc_link = nullptr;
+  makecontext(&small, open_a_missing_file, 0);
+  swapcontext(&here, &small);
+  _exit(3);
+}
+
+TEST_F(FatalOnASmallStackDeathTest, ReportIsWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's frames outgrow the small stack";
+#endif
+  EXPECT_EXIT(report_on_a_small_stack(), testing::ExitedWithCode(0),
+              "^open: No such file or directory\n"
+              "apparent state: unit 1 named missing.txt\n"
+              ".*/missing.txt: cannot open it for reading\n$");
 }
 
 TEST(FatalDeathTest, AbortsWithoutATrapReport) {

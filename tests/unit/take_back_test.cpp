@@ -1,6 +1,8 @@
 // The cut-back that a signal's handler makes before the run ends, in
 // process: called where a signal could come, between the statements of a
-// WRITE longer than the record buffer, which the programs never make.
+// WRITE longer than the record buffer, which the programs never make; and
+// which of the program's own fault signals come before it.
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include "io_api.h"
 #include "program_run.h"
 #include "runtime.h"
+#include "system.h"
 #include "units.h"
 
 namespace {
@@ -53,5 +56,68 @@ TEST_F(TakeBackTest, LeavesTheWholeRecordsOfTheWritesThatEnded) {
   rt::take_back_partial_records();
   EXPECT_EQ(file(), whole) << "a piece of the WRITE under way was left";
 }
+
+// A fault signal sent from outside is no fault of the program's: the cut-back
+// runs, then the signal ends the process. One the kernel sends for a fault
+// of the program's own ends it at the fault, with no cut-back, whose
+// lengths may be what went wrong.
+
+void report_the_cut_back() {
+  constexpr char kCutBack[] = "cut back\n";
+  (void)!write(STDERR_FILENO, kCutBack, sizeof kCutBack - 1);
+}
+
+enum class Sent { FromOutside, ByAFault };
+
+struct FaultSignalCase {
+  const char *what;
+  int signal;
+  Sent sent;
+};
+
+void PrintTo(const FaultSignalCase &c, std::ostream *out) { *out << c.what; }
+
+class FaultSignalTest : public testing::TestWithParam<FaultSignalCase> {};
+
+[[noreturn]] void end_by(const FaultSignalCase &c) {
+  rt::sys::catch_default_ending_signals(report_the_cut_back);
+  if (c.sent == Sent::FromOutside) {
+    kill(getpid(), c.signal);
+  } else if (c.signal == SIGSEGV) {
+    volatile int *volatile null = nullptr;
+    *null = 1;
+  } else {
+    __builtin_trap();
+  }
+  _exit(0);
+}
+
+TEST_P(FaultSignalTest, OnlyOneFromOutsideIsCutBackFirst) {
+  const FaultSignalCase &c = GetParam();
+  // __builtin_trap is an illegal instruction on x86 and a breakpoint
+  // elsewhere: the two ends the handler tells apart.
+#if defined(__i386__) || defined(__x86_64__)
+  constexpr int kTrapSignal = SIGILL;
+#else
+  constexpr int kTrapSignal = SIGTRAP;
+#endif
+  const int signal = c.signal == 0 ? kTrapSignal : c.signal;
+  struct sigaction now;
+  ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+  if (now.sa_handler != SIG_DFL)
+    GTEST_SKIP() << "a sanitizer's run-time handles the signal here";
+  EXPECT_EXIT(end_by({c.what, signal, c.sent}), testing::KilledBySignal(signal),
+              c.sent == Sent::FromOutside ? "^cut back\n$" : "^$");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, FaultSignalTest,
+    testing::Values(FaultSignalCase{"SIGSEGV from outside", SIGSEGV, Sent::FromOutside},
+                    FaultSignalCase{"SIGBUS from outside", SIGBUS, Sent::FromOutside},
+                    FaultSignalCase{"SIGILL from outside", SIGILL, Sent::FromOutside},
+                    FaultSignalCase{"SIGTRAP from outside", SIGTRAP, Sent::FromOutside},
+                    FaultSignalCase{"SIGSYS from outside", SIGSYS, Sent::FromOutside},
+                    FaultSignalCase{"a null pointer written", SIGSEGV, Sent::ByAFault},
+                    FaultSignalCase{"a trap instruction", 0, Sent::ByAFault}));
 
 } // namespace

@@ -4,6 +4,11 @@
 // memory, down to where the report says the fault is, and leave exactly
 // the records of the pairs read. At each item read in memory, the
 // tokeniser's two paths must agree.
+//
+// The file run reads through the run-time's buffer and its refills, the
+// READs in memory through one window: an input may end in a padding
+// trailer (see expand) that grows it past the buffer, so that a chosen byte
+// of a small input lands at a refill.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -11,10 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "in_process_run.h"
+#include "input_buffer.h"
 #include "input_check.h"
 #include "input_fault.h"
 #include "list_bytes.h"
@@ -38,8 +46,12 @@ int first_directory = -1;
 cllist close_input = {0, kPowersInput.unit, nullptr};
 cllist close_output = {0, kPowersOutput.unit, nullptr};
 
+// Messages go to a copy of standard error taken before libFuzzer may close
+// it (-close_fd_mask=2), so that they reach the log.
+int message_fd = STDERR_FILENO;
+
 [[noreturn]] void fail(const char *what, const std::string &detail) {
-  std::fprintf(stderr, "list_input_fuzzer: %s\n%s\n", what, detail.c_str());
+  dprintf(message_fd, "list_input_fuzzer: %s\n%s\n", what, detail.c_str());
   std::abort();
 }
 
@@ -48,12 +60,67 @@ std::string record_of(float x, std::int32_t y) {
   return std::string(text, rt::format_real(power_real_int(x, y), text)) + "\n";
 }
 
+// A small input may end in a padding trailer that makes it long: four
+// bytes, then the mark C0 C1, which no UTF-8 text holds. Into the text
+// before it goes the filler that bits 0-2 of the fourth byte name,
+// repeated, at the offset of the first two (little-endian, modulo the
+// text's size + 1), for as many bytes as put the text's byte lead (the
+// third, signed) after that offset at the first byte of the first refill,
+// or of the second with bit 3 set; for a negative lead, the padding's last
+// -lead bytes. The padding is cut at its start, to end in a whole filler.
+constexpr std::size_t kTrailerSize = 6;
+constexpr unsigned char kMark[] = {0xC0, 0xC1};
+// The pair line is long, for fewer READs a window: each costs more than a
+// byte of any other filler.
+constexpr std::string_view kPairLine = "1 2                            \n";
+constexpr std::string_view kFillers[] = {" ", "\t", "\n", "\r\n", "\r", "0", ",", kPairLine};
+
+// The harness's own loops over bytes carry no coverage: what they reach
+// says nothing of the run-time's, and tracing each compare would cost
+// more than the run.
+#define NO_COVERAGE [[clang::no_sanitize("coverage")]]
+
+NO_COVERAGE std::string expand(const std::uint8_t *data, std::size_t size) {
+  if (size < kTrailerSize || data[size - 2] != kMark[0] || data[size - 1] != kMark[1])
+    return std::string(reinterpret_cast<const char *>(data), size);
+  const std::uint8_t *trailer = data + size - kTrailerSize;
+  const std::string_view text(reinterpret_cast<const char *>(data), size - kTrailerSize);
+  const std::size_t at = (trailer[0] | trailer[1] << 8) % (text.size() + 1);
+  const long long lead = static_cast<std::int8_t>(trailer[2]);
+  const std::string_view filler = kFillers[trailer[3] & 7];
+  const long long refill_at =
+      static_cast<long long>(rt::kInputBufferSize) * (1 + (trailer[3] >> 3 & 1));
+  const auto padding =
+      static_cast<std::size_t>(std::max(0LL, refill_at - static_cast<long long>(at) - lead));
+  std::string repeated(filler);
+  while (repeated.size() < padding)
+    repeated += repeated;
+  std::string expanded(text.substr(0, at));
+  expanded.append(repeated, repeated.size() - padding);
+  expanded.append(text.substr(at));
+  return expanded;
+}
+
+// Runs whose READs took bytes past the first refill, and those of them
+// that failed there, told at the exit: a session shows that it crossed
+// refills.
+long long runs = 0;
+long long runs_past_a_refill = 0;
+long long failures_past_a_refill = 0;
+
+void write_summary() {
+  dprintf(message_fd,
+          "list_input_fuzzer: %lld of %lld runs read past a refill, %lld of them failed past one\n",
+          runs_past_a_refill, runs, failures_past_a_refill);
+}
+
 // What the run should give: the records and, if a READ fails, the first
 // line of the report and the lines that say where the fault is.
 struct Expected {
   std::string records;
   std::string report_line; // empty: the run completes
   std::string location;
+  long long read_to = 0; // the offset where the READs stopped
 };
 
 // Wherever the tokeniser's short path takes a value, the general path, which
@@ -91,7 +158,7 @@ void compare_paths(const rt::InputStream &input, rt::ItemType type) {
 // alone, must find the same READ, line and value.
 class SpannedLines {
 public:
-  explicit SpannedLines(const std::string &text) : text_(text) {}
+  explicit SpannedLines(std::string_view text) : text_(text) {}
   void begin_read(long long read) {
     read_ = read;
     first_line_ = 0;
@@ -105,55 +172,64 @@ public:
       return;
     if (first_line_ == 0)
       first_line_ = line_of(start);
-    else if (found_.input == nullptr && line_of(start) > first_line_)
-      found_ = {&text_, read_, first_line_, start};
+    else if (!found_ && line_of(start) > first_line_)
+      found_ = Found{read_, first_line_, start};
   }
   // The report counts the READs before it from the lines that hold values:
   // its number must be the one counted here.
   void check_report(const std::string &location) const {
-    if (found_.input != nullptr &&
-        location.find(": note: read " + std::to_string(found_.read) + ", ") == std::string::npos)
+    if (found_ &&
+        location.find(": note: read " + std::to_string(found_->read) + ", ") == std::string::npos)
       fail("the report names another READ across lines", location);
   }
-  void check(const rt::ListReader &reader, const rt::InputStream &input) const {
+  void check(const rt::ListReader &reader, const rt::InputStream &input) {
     const rt::SpannedRead *recorded = reader.spanned_read(input);
-    if ((recorded != nullptr) != (found_.input != nullptr))
+    if ((recorded != nullptr) != found_.has_value())
       fail(recorded != nullptr ? "the reader found a READ across lines that the bytes do not show"
                                : "the reader missed the first READ across lines",
            "");
-    if (recorded != nullptr && (recorded->later_value != found_.value ||
-                                line_of(item_start(recorded->read_start)) != found_.first_line))
+    if (recorded != nullptr && (recorded->later_value != found_->value ||
+                                line_of(item_start(recorded->read_start)) != found_->first_line))
       fail("the reader recorded another READ across lines", "");
   }
 
 private:
-  long long item_start(long long from) const {
+  NO_COVERAGE long long item_start(long long from) const {
     while (from < static_cast<long long>(text_.size()) &&
            (rt::list_bytes::is_blank(text_[from]) || text_[from] == '\n'))
       ++from;
     return from;
   }
-  long long line_of(long long offset) const {
-    return 1 + std::count(text_.begin(), text_.begin() + offset, '\n');
+  // Counted on from the last offset asked for, as the items move on; only
+  // the check looks back, once.
+  NO_COVERAGE long long line_of(long long offset) {
+    const auto between = [this](long long from, long long to) {
+      return static_cast<long long>(std::count(text_.begin() + from, text_.begin() + to, '\n'));
+    };
+    if (offset < counted_to_)
+      return line_at_counted_ - between(offset, counted_to_);
+    line_at_counted_ += between(counted_to_, offset);
+    counted_to_ = offset;
+    return line_at_counted_;
   }
 
   struct Found {
-    const std::string *input = nullptr;
     long long read = 0;
     long long first_line = 0;
     long long value = 0;
   };
-  const std::string &text_;
+  const std::string_view text_;
+  long long counted_to_ = 0;
+  long long line_at_counted_ = 1;
   long long read_ = 0;
   long long first_line_ = 0;
-  Found found_;
+  std::optional<Found> found_;
 };
 
-// The same READs over the bytes in memory. Every READ takes at least one
-// byte, so the passes are bounded by the input's size.
-Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
-  // A copy, for the NUL that the stream reads after the text.
-  const std::string text(reinterpret_cast<const char *>(data), size);
+// The same READs over the bytes in memory (a string, for the NUL that the
+// stream reads after the text). Every READ takes at least one byte, so the
+// passes are bounded by the input's size.
+Expected read_in_memory(const std::string &text) {
   rt::InputStream input;
   input.attach_memory(text.data(), text.size());
   rt::ListReader reader;
@@ -185,6 +261,7 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
     detail.add_lines(lines, detail.subject);
     expected.location.assign(lines.text(), lines.length());
     spanned.check_report(expected.location);
+    expected.read_to = input.position();
     return true;
   };
   auto begin_failed = [&] {
@@ -218,6 +295,7 @@ Expected read_in_memory(const std::uint8_t *data, std::size_t size) {
     expected.records += record_of(x, y);
   }
   spanned.check(reader, input);
+  expected.read_to = input.position();
   return expected;
 }
 
@@ -250,10 +328,11 @@ std::string read_file(const std::string &name) {
   return text;
 }
 
-void write_input(const std::uint8_t *data, std::size_t size) {
+void write_input(const std::string &text) {
   const std::string name = directory + "/" + kPowersInput.name;
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size) || close(fd) != 0)
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+      close(fd) != 0)
     fail("cannot write the input file", name);
 }
 
@@ -332,6 +411,9 @@ void check_as_powers_read(const std::string &report, const std::string &records)
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  message_fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (message_fd < 0)
+    message_fd = STDERR_FILENO;
   char pattern[] = "/tmp/list-input-fuzzer-XXXXXX";
   if (mkdtemp(pattern) == nullptr)
     fail("cannot make a scratch directory", pattern);
@@ -340,12 +422,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   if (first_directory < 0)
     fail("cannot open the working directory", "");
   std::atexit(remove_scratch_directory);
+  std::atexit(write_summary);
   f_init();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  write_input(data, size);
+  const std::string text = expand(data, size);
+  write_input(text);
   unlink((directory + "/" + kPowersOutput.name).c_str());
   rt::report_state() = rt::ReportState{};
 
@@ -353,7 +437,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   f_clos(&close_output);
   f_clos(&close_input);
 
-  const Expected expected = read_in_memory(data, size);
+  const Expected expected = read_in_memory(text);
+  ++runs;
+  if (expected.read_to > static_cast<long long>(rt::kInputBufferSize)) {
+    ++runs_past_a_refill;
+    failures_past_a_refill += expected.report_line.empty() ? 0 : 1;
+  }
   if (expected.report_line.empty()) {
     if (!report.empty())
       fail("the run failed where the reader in memory did not", report);

@@ -172,9 +172,6 @@ private:
   enum class Statement { Count, Pair };
 
   bool read_statement(Statement statement, ReadItems &read);
-  // Where the count is not known, the end of the input before a pair's
-  // first value ends the pairs.
-  bool end_ends_pairs_ = false;
   template <typename Value, ListError (rt::ListReader::*read_value)(Value &)>
   ListError read_item(Value &value, ItemRead &item);
   void failed(ListError error, ReadStep step);
@@ -195,6 +192,7 @@ private:
     rt::add_located(text, input_, options_.file, offset, text_of(message));
   }
   void add_note_and_help(rt::ReportText &text, std::string_view note, const char *help);
+  void add_help(rt::ReportText &text, const char *help);
   void add_items(rt::ReportText &text, Statement statement, const ReadItems &read);
   void write_findings();
 
@@ -210,6 +208,9 @@ private:
   long long pairs_read_ = 0;
   bool failed_ = false;  // powers stops at the first failure
   bool stopped_ = false; // nothing more can be read
+  // Once a failure leaves the count unknown, the end of the input before
+  // a pair's first value ends the pairs.
+  bool end_ends_pairs_ = false;
   // Where the slash that ended the READ under way was, and the value
   // whose copies go on.
   long long slash_offset_ = -1;
@@ -254,6 +255,10 @@ void Checker::add_note_and_help(rt::ReportText &text, std::string_view note, con
   text.add(words::kNote);
   text.add(note.data(), note.size());
   text.add("\n");
+  add_help(text, help);
+}
+
+void Checker::add_help(rt::ReportText &text, const char *help) {
   text.add(words::kHelp);
   text.add(help);
   text.add("\n");
@@ -452,9 +457,7 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
       rt::add_shown(message, value_text(input_, offset).view());
       message.add("\"");
       add_located(text, offset, message);
-      text.add(words::kHelp);
-      text.add(cw::kCopiesHelp);
-      text.add("\n");
+      add_help(text, cw::kCopiesHelp);
     });
   }
   if (read.rest_end <= read.rest)
@@ -555,9 +558,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       }
       message.add(from);
       add_located(text, item.offset, message);
-      text.add(words::kHelp);
-      text.add(cw::kKeptHelp);
-      text.add("\n");
+      add_help(text, cw::kKeptHelp);
     });
     if (item.got == ItemRead::Got::Nothing)
       break;
@@ -570,7 +571,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       message.add(cw::kWarning);
       message.add(words::kRead);
       message.add(reads_);
-      message.add(cw::kTakesItsFirst);
+      message.add(cw::kReadTakes);
       message.add(cw::kTheBase);
       message.add(cw::kFromThisLine);
       message.add(cw::kTheExponent);
@@ -582,9 +583,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       note.add(reads_);
       note.add(cw::kTakesThisOne);
       add_located(text, later.offset, note);
-      text.add(words::kHelp);
-      text.add(cw::kSpannedHelp);
-      text.add("\n");
+      add_help(text, cw::kSpannedHelp);
     });
   }
   check_dropped(Statement::Pair, read);
@@ -625,9 +624,7 @@ void Checker::check_base(const ItemRead &base) {
     message.add(cw::kMayBeThousands);
     message.add(cw::kGuessGerman);
     add_located(out, base.offset, message);
-    out.add(words::kHelp);
-    out.add(cw::kThousandsHelp);
-    out.add("\n");
+    add_help(out, cw::kThousandsHelp);
   });
 }
 
@@ -647,9 +644,7 @@ void Checker::add_thousands_findings() {
       message.add(cw::kMayBeThousands);
       message.add(cw::kGuessOthers);
       add_located(out, base.offset, message);
-      out.add(words::kHelp);
-      out.add(cw::kThousandsHelp);
-      out.add("\n");
+      add_help(out, cw::kThousandsHelp);
     });
   }
   // Those not kept are counted as left out.
@@ -696,9 +691,7 @@ void Checker::check_count(const ReadItems &read) {
     if (item.got == ItemRead::Got::Null || (count_ == 0 && dropped >= 0))
       add_note_and_help(text, cw::kCountIndexNote, cw::kCountIndexHelp);
     else {
-      text.add(words::kHelp);
-      text.add(cw::kCountHelp);
-      text.add("\n");
+      add_help(text, cw::kCountHelp);
     }
   });
 }
@@ -708,8 +701,12 @@ void Checker::show_pair(const ReadItems &read) {
     return;
   rt::ReportText line;
   line.add_name(options_.file);
-  line.add(":");
-  line.add(shown_lines_->line_of(read.items[0].offset));
+  // A pipe past what the reader holds is not read again: no line.
+  const long long number = shown_lines_->line_of(read.items[0].offset);
+  if (number > 0) {
+    line.add(":");
+    line.add(number);
+  }
   line.add(": ");
   line.add(cw::kShowBase);
   line.add(shown_real(x_).c_str());

@@ -15,7 +15,8 @@ namespace cw = rt::words::check;
 constexpr int kUsageError = 2;
 
 [[noreturn]] void usage_error(const char *what, const char *argument) {
-  std::fprintf(stderr, "%s: %s%s%s%s", cw::kProgram, what, argument, cw::kQuoteEnd, cw::kTryHelp);
+  std::fprintf(stderr, "%s: %s%s%s%s%s", cw::kProgram, what, argument, cw::kQuoteEnd, cw::kUsage,
+               cw::kTryHelp);
   std::exit(kUsageError);
 }
 
@@ -43,7 +44,7 @@ int main(int argc, char **argv) {
         options_end = true;
       } else if (std::strcmp(argument, "--help") == 0) {
         std::fputs(cw::kUsage, stdout);
-        std::fputs(cw::kHelp, stdout);
+        std::fputs(cw::kHelpText, stdout);
         return 0;
       } else if (std::strcmp(argument, "--version") == 0) {
         std::printf("%s (%s) %s\n%s", cw::kProgram, PACKAGE_NAME, PACKAGE_VERSION,

@@ -17,6 +17,24 @@ std::size_t format_integer(std::int32_t value, char *out) {
 }
 
 namespace {
+// A float's bits: the least normal's and the infinity's, above which lie
+// the NaNs.
+constexpr std::uint32_t kSignBit = kFloatSignBit;
+constexpr std::uint32_t kLeastNormalBits =
+    std::bit_cast<std::uint32_t>(std::numeric_limits<float>::min());
+constexpr std::uint32_t kInfinityBits =
+    std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity());
+
+// Whether the float of these bits is normal: zero, the subnormals, the
+// infinities and NaN fail the one comparison, of the bits shifted past the
+// sign.
+constexpr bool is_normal(std::uint32_t bits) {
+  return (bits << 1) - (kLeastNormalBits << 1) < ((kInfinityBits - kLeastNormalBits) << 1);
+}
+static_assert(is_normal(kLeastNormalBits) && is_normal(kInfinityBits - 1) &&
+              is_normal(kLeastNormalBits | kSignBit) && !is_normal(kLeastNormalBits - 1) &&
+              !is_normal(kInfinityBits) && !is_normal(kSignBit));
+
 // Zero (either), the infinities and NaN, whose bits are `bits`: their
 // texts by kind and sign, where only an infinity shows its sign. Taken
 // from a table rather than branched on, since which of them comes is as
@@ -24,11 +42,11 @@ namespace {
 std::size_t format_special(std::uint32_t bits, char *out) {
   static constexpr char kTexts[3][2][8] = {
       {"  0.", "  0."}, {"  INF", " -INF"}, {"  NAN", "  NAN"}};
-  const std::uint32_t magnitude = bits & 0x7fffffff;
+  const std::uint32_t magnitude = bits & ~kSignBit;
   // Whether it is not zero, and whether it is a NaN, as the signs of
   // differences: comparisons would become branches.
   const std::uint32_t not_zero = (0 - magnitude) >> 31;
-  const std::uint32_t nan = (0x7f800000 - magnitude) >> 31;
+  const std::uint32_t nan = (kInfinityBits - magnitude) >> 31;
   std::memcpy(out, kTexts[not_zero + nan][bits >> 31], 8);
   return 4 + not_zero;
 }
@@ -36,8 +54,8 @@ std::size_t format_special(std::uint32_t bits, char *out) {
 // The few that are not normal floats: out of line, with the subnormals,
 // which the common path leaves to it.
 [[gnu::noinline, gnu::cold]] std::size_t format_unusual(std::uint32_t bits, char *out) {
-  const std::uint32_t magnitude = bits & 0x7fffffff;
-  if (magnitude == 0 || magnitude >= 0x7f800000)
+  const std::uint32_t magnitude = bits & ~kSignBit;
+  if (magnitude == 0 || magnitude >= kInfinityBits)
     return format_special(bits, out);
   return signed_general9(bits, out);
 }
@@ -66,9 +84,7 @@ std::size_t format_real(float value, char *out) {
     return 2 + length + 1;
   } else {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    // Zero, the subnormals, the infinities and NaN fail the one comparison,
-    // of the bits shifted past the sign.
-    if ((bits << 1) - (0x00800000u << 1) >= (0x7f000000u << 1)) [[unlikely]]
+    if (!is_normal(bits)) [[unlikely]]
       return format_unusual(bits, out);
     static_assert(kSignedGeneral9Room <= kMaxItemLength, "an item's slot holds the text's room");
     return signed_general9_of_normal(bits, out);

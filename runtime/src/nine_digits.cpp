@@ -7,6 +7,23 @@
 
 namespace rt {
 
+// Split in halves, quarters and eighths, each step on every lane of the
+// word at once. A lane's quotient q of x by d goes above its rest as
+// x + q * (2^w - d), for lanes of w bits; each quotient is a
+// multiplication that is exact for the lane's range.
+std::uint64_t eight_digits(std::uint32_t value) {
+  // value / 10000, exact below 2^40 / 2224, by a factor narrow enough to be
+  // an instruction's immediate: ceil(2^40 / 10000) * 10000 - 2^40 = 2224.
+  const std::uint64_t high = std::uint64_t{value} * 109951163 >> 40;
+  const std::uint64_t halves = value + high * ((std::uint64_t{1} << 32) - 10000);
+  // Lanes of 32 bits below 10^4: x / 100 = x * 5243 >> 19.
+  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007f0000007fu;
+  const std::uint64_t quarters = halves + hundreds * (0x10000 - 100);
+  // Lanes of 16 bits below 100: x / 10 = x * 103 >> 10.
+  const std::uint64_t tens = (quarters * 103 >> 10) & 0x000f000f000f000fu;
+  return quarters + tens * (0x100 - 10);
+}
+
 namespace {
 // An unsigned 128-bit integer in two halves: 32-bit targets have no native
 // one. Only the few operations the scaling needs.
@@ -129,35 +146,8 @@ constexpr std::uint64_t rounded_digits(std::uint32_t significand, std::uint64_t 
   return product.high + ((product.low | (product.high & 1)) > kHalf ? 1 : 0);
 }
 
-// How an item lays out a value of a decimal exponent, from 1.4E-45 to
-// 3.4E+38, as "%.9G" does after the blank and the sign: zeros, then the
-// digits from `first_digit` on, with the point put in at `point`. Fixed
-// notation from 10^-4 to below 10^9, with zeros only below 10^0, where the
-// first of them is the 0 before the point; else exponent form, one digit
-// before the point and the exponent's text after the digits, of two digits
-// at most in single precision. The item's length before the exponent is
-// `end` less the trailing zeros of the digits after the point.
-struct Layout {
-  char exponent_text[4];
-  unsigned char first_digit;
-  unsigned char end; // first_digit + 9 + 1, for the point
-  unsigned char point;
-  unsigned char exponent_length; // 0 in fixed notation
-};
-constexpr Layout layout_of(int exponent) {
-  Layout layout{};
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  layout.exponent_text[0] = 'E';
-  layout.exponent_text[1] = exponent < 0 ? '-' : '+';
-  layout.exponent_text[2] = static_cast<char>('0' + magnitude / 10 % 10);
-  layout.exponent_text[3] = static_cast<char>('0' + magnitude % 10);
-  const bool fixed = exponent >= -4 && exponent <= 8;
-  layout.first_digit = static_cast<unsigned char>(2 + (fixed && exponent < 0 ? -exponent : 0));
-  layout.end = static_cast<unsigned char>(layout.first_digit + 10);
-  layout.point = static_cast<unsigned char>(2 + (fixed && exponent >= 0 ? exponent + 1 : 1));
-  layout.exponent_length = fixed ? 0 : 4;
-  return layout;
-}
+using general9::Layout;
+using general9::layout_of;
 static_assert(sizeof(Layout) == 8);
 
 // The eight digits after the first are one a byte of a word, the last in
@@ -187,12 +177,23 @@ struct Binade {
 };
 
 constexpr int kBinadeCount = kMostLog2 - kLeastLog2 + 1;
+
+// floor(log10(2^log2)): 78913 / 2^18 is log10(2) closely enough for every
+// binade, which binades_hold checks below.
+constexpr int floor_log10_pow2(int log2) { return (log2 * 78913) >> 18; }
+static_assert(floor_log10_pow2(kLeastLog2) == general9::kLeastExponent &&
+                  floor_log10_pow2(kMostLog2) == general9::kMostExponent,
+              "the layouts' room covers every exponent");
 // The tables take a binade by log2 + 127 modulo their length: a normal
 // float's biased exponent, as its bits hold it, from 1 to 254, and the
 // subnormals' binades below those, wrapped around to the end.
 constexpr int binade_index(int log2) { return (log2 + 127 + kBinadeCount) % kBinadeCount; }
-// By binade, and by step, 2 * binade + next, for a float's decimal
-// exponent, exponent + next: in one table, which one base address reaches.
+// The step of a binade's float whose decimal exponent is the binade's plus
+// next, 0 or 1.
+constexpr std::size_t step_index(std::size_t binade, std::size_t next) { return 2 * binade + next; }
+constexpr int next_of_step(std::size_t step) { return static_cast<int>(step % 2); }
+constexpr std::size_t kStepCount = step_index(kBinadeCount, 0);
+// By binade, and by step: in one table, which one base address reaches.
 struct Tables {
   Binade binade[kBinadeCount];
   // floor(10^(8 - exponent - next) * 2^(log2 + 33)): its product with the
@@ -200,9 +201,9 @@ struct Tables {
   // digits before the point, times 2^64. Below 2^64, since the product is
   // below 10^9 * 2^64 and the significand at least 2^31; exact for every
   // float whose nine digits may end in an exact half.
-  std::uint64_t scale[2 * kBinadeCount];
-  std::uint64_t trailing_stop[2 * kBinadeCount];
-  Layout layout[2 * kBinadeCount];
+  std::uint64_t scale[kStepCount];
+  std::uint64_t trailing_stop[kStepCount];
+  Layout layout[kStepCount];
   // A blank, the sign or a blank, and the zeros that may go before the
   // digits: by whether the float is negative.
   std::uint64_t lead[2] = {in_memory_order("  000000"), in_memory_order(" -000000")};
@@ -213,27 +214,24 @@ constexpr Tables kTables = [] {
   for (int log2 = kLeastLog2; log2 <= kMostLog2; ++log2) {
     const int index = binade_index(log2);
     Binade &binade = tables.binade[index];
-    // 78913 / 2^18 is log10(2) closely enough for every binade: checked
-    // below.
-    binade.exponent = (log2 * 78913) >> 18;
+    binade.exponent = floor_log10_pow2(log2);
     for (int next = 0; next < 2; ++next) {
-      tables.scale[2 * index + next] =
-          scaled_power_of_ten(8 - binade.exponent - next, log2 + 33).value;
-      tables.trailing_stop[2 * index + next] = trailing_stop_of(binade.exponent + next);
-      tables.layout[2 * index + next] = layout_of(binade.exponent + next);
+      const std::size_t step = step_index(index, next);
+      tables.scale[step] = scaled_power_of_ten(8 - binade.exponent - next, log2 + 33).value;
+      tables.trailing_stop[step] = trailing_stop_of(binade.exponent + next);
+      tables.layout[step] = layout_of(binade.exponent + next);
     }
     // ceil(10^(exponent + 1) / 2^(log2 - 23)), as the float's significand
     const Scaled next = scaled_power_of_ten(binade.exponent + 1, 23 - log2);
     const std::uint64_t reach = next.value + (next.exact ? 0 : 1);
-    std::uint64_t threshold = next.too_wide || reach > (1u << 24)
-                                  ? std::uint64_t{1} << 32
-                                  : reach << kSignificandShift;
+    std::uint64_t threshold =
+        next.too_wide || reach > (1u << 24) ? std::uint64_t{1} << 32 : reach << kSignificandShift;
     // and down to the floats below it whose nine digits round up to 10^9:
     // with the next exponent they are 100000000.
     constexpr std::uint32_t kStep = 1u << kSignificandShift;
     while (threshold > kLeastSignificand &&
-           rounded_digits(static_cast<std::uint32_t>(threshold - kStep), tables.scale[2 * index]) ==
-               kLowestTen)
+           rounded_digits(static_cast<std::uint32_t>(threshold - kStep),
+                          tables.scale[step_index(index, 0)]) == kLowestTen)
       threshold -= kStep;
     binade.threshold =
         threshold > kMostSignificand ? ~std::uint32_t{0} : static_cast<std::uint32_t>(threshold);
@@ -252,8 +250,8 @@ constexpr bool binades_hold() {
     if (at.too_wide || at.value + (at.exact ? 0 : 1) > (1u << 23) ||
         binade.threshold <= kLeastSignificand)
       return false;
-    for (int step = 0; step < (binade.threshold <= kMostSignificand ? 2 : 1); ++step)
-      if (scaled_power_of_ten(8 - binade.exponent - step, log2 + 33).too_wide)
+    for (int next = 0; next < (binade.threshold <= kMostSignificand ? 2 : 1); ++next)
+      if (scaled_power_of_ten(8 - binade.exponent - next, log2 + 33).too_wide)
         return false;
     const Scaled next = scaled_power_of_ten(binade.exponent + 1, 23 - log2);
     if (!next.too_wide)
@@ -261,31 +259,13 @@ constexpr bool binades_hold() {
            significand < ((next.value + (next.exact ? 0 : 1)) << kSignificandShift) &&
            significand <= kMostSignificand;
            significand += 1u << kSignificandShift)
-        if (rounded_digits(static_cast<std::uint32_t>(significand), kTables.scale[2 * index + 1]) !=
-            kLowestNine)
+        if (rounded_digits(static_cast<std::uint32_t>(significand),
+                           kTables.scale[step_index(index, 1)]) != kLowestNine)
           return false;
   }
   return true;
 }
 static_assert(binades_hold());
-
-// Eight decimal digits of value, below 10^8, one a byte of the result, the
-// first in the highest byte: split in halves, quarters and eighths, each
-// step on every lane of the word at once. A lane's quotient q of x by d
-// goes above its rest as x + q * (2^w - d), for lanes of w bits; each
-// quotient is a multiplication that is exact for the lane's range.
-std::uint64_t eight_digits(std::uint32_t value) {
-  // value / 10000, exact below 2^40 / 2224, by a factor narrow enough to be
-  // an instruction's immediate: ceil(2^40 / 10000) * 10000 - 2^40 = 2224.
-  const std::uint64_t high = std::uint64_t{value} * 109951163 >> 40;
-  const std::uint64_t halves = value + high * ((std::uint64_t{1} << 32) - 10000);
-  // Lanes of 32 bits below 10^4: x / 100 = x * 5243 >> 19.
-  const std::uint64_t hundreds = (halves * 5243 >> 19) & 0x0000007f0000007fu;
-  const std::uint64_t quarters = halves + hundreds * (0x10000 - 100);
-  // Lanes of 16 bits below 100: x / 10 = x * 103 >> 10.
-  const std::uint64_t tens = (quarters * 103 >> 10) & 0x000f000f000f000fu;
-  return quarters + tens * (0x100 - 10);
-}
 
 // A positive finite float as its binade takes it.
 struct Unpacked {
@@ -314,15 +294,13 @@ Rounded round_to_nine_digits(Unpacked value) {
   // The decimal exponent, exactly: the binade's, or one more from its
   // threshold on.
   const std::size_t step =
-      2 * std::size_t{value.binade} +
-      (value.significand >= kTables.binade[value.binade].threshold ? 1 : 0);
+      step_index(value.binade, value.significand >= kTables.binade[value.binade].threshold ? 1 : 0);
   // One product, rounded down where the scale is, and then by less than
   // 2^-32 of a unit of the last digit. That shortfall never turns the
   // rounding: an exact half needs an exact scale, and a comparison of
   // every float with the C library's "%.9G" finds none that lies closer to
   // a half.
-  return {static_cast<std::uint32_t>(rounded_digits(value.significand, kTables.scale[step])),
-          step};
+  return {static_cast<std::uint32_t>(rounded_digits(value.significand, kTables.scale[step])), step};
 }
 
 // The layout comes from a table rather than from branches: the decimal
@@ -341,21 +319,23 @@ std::size_t lay_out(Rounded rounded, std::uint32_t negative, char *out) {
 
   // The lead in one store, taken rather than branched on, since the signs
   // of results are as good as random.
-  std::memcpy(out, &kTables.lead[negative], 8);
+  static_assert(sizeof kTables.lead[0] == general9::kLeadBytes);
+  std::memcpy(out, &kTables.lead[negative], general9::kLeadBytes);
   // Every layout is the digits after zeros, with the point put in: the
   // digits themselves from 10^0 up, "0.000ddd" below, and in exponent form
   // the first digit before the point.
   const Layout &layout = kTables.layout[rounded.step];
   out[layout.first_digit] = static_cast<char>('0' + first);
-  std::memcpy(out + layout.first_digit + 1, &rest, 8);
+  static_assert(sizeof rest == general9::kDigitBytes);
+  std::memcpy(out + layout.first_digit + 1, &rest, general9::kDigitBytes);
   // The text from the point on moves up by one to make room for it. Both
   // loads go before the stores, which overlap them.
-  std::uint64_t after[2];
+  std::uint64_t after[general9::kMovedBytes / sizeof(std::uint64_t)];
   std::memcpy(after, out + layout.point, sizeof after);
   std::memcpy(out + layout.point + 1, after, sizeof after);
   out[layout.point] = '.';
   const std::size_t length = layout.end - trailing;
-  std::memcpy(out + length, layout.exponent_text, 4);
+  std::memcpy(out + length, layout.exponent_text, general9::kExponentBytes);
   return length + layout.exponent_length;
 }
 } // namespace
@@ -363,12 +343,11 @@ std::size_t lay_out(Rounded rounded, std::uint32_t negative, char *out) {
 NineDigits round_to_nine_digits(float magnitude) {
   const Unpacked unpacked = unpack(std::bit_cast<std::uint32_t>(magnitude));
   const Rounded rounded = round_to_nine_digits(unpacked);
-  return {rounded.digits,
-          kTables.binade[unpacked.binade].exponent + static_cast<int>(rounded.step % 2)};
+  return {rounded.digits, kTables.binade[unpacked.binade].exponent + next_of_step(rounded.step)};
 }
 
 std::size_t signed_general9(std::uint32_t bits, char *out) {
-  return lay_out(round_to_nine_digits(unpack(bits & 0x7fffffff)), bits >> 31, out);
+  return lay_out(round_to_nine_digits(unpack(bits & ~kFloatSignBit)), bits >> 31, out);
 }
 
 std::size_t signed_general9_of_normal(std::uint32_t bits, char *out) {

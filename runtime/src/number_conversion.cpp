@@ -11,6 +11,8 @@
 namespace rt {
 
 namespace {
+using Double = fast_float::binary_format<double>;
+
 // Decimal magnitudes beyond these are an infinity or zero in double.
 constexpr std::int64_t kOverflowMagnitude = 310;
 constexpr std::int64_t kUnderflowMagnitude = -330;
@@ -26,7 +28,6 @@ double with_sign(double magnitude, bool negative) {
   const bool negative = number.negative;
   if (number.leading == 0) // and so no text after it
     return with_sign(0.0, negative);
-  using Double = fast_float::binary_format<double>;
   if (number.trailing_count == 0) {
     // The Eisel-Lemire step rounds correctly or says that it cannot tell.
     const fast_float::adjusted_mantissa rounded =
@@ -70,10 +71,6 @@ double with_sign(double magnitude, bool negative) {
   number.scale = scale;
   return to_double_beyond_fast_path(number);
 }
-} // namespace
-
-namespace {
-using Double = fast_float::binary_format<double>;
 
 // The scales of the one-operation path, between the powers of ten that
 // double holds exactly.
@@ -84,10 +81,14 @@ static_assert(-kFastScale == Double::min_exponent_fast_path());
 // 10^up / 10^down, one of up and down 0: the multiplier 10^up; how many
 // digits at most give a product with it that double holds exactly (none
 // but zero once 10^up is beyond 2^53); and the divisor 10^down, with the
-// sign. Each an array of its own, at 2 * (scale + kFastScale) + negative,
-// so that one index, taken in one instruction, reads all three.
+// sign. Each an array of its own, at step_index, so that one index, taken
+// in one instruction, reads all three. Unsigned, so that a scale below the
+// table's wraps round above it, and one test finds both out of it.
+constexpr std::uint64_t step_index(std::int64_t scale, bool negative) {
+  return 2 * (static_cast<std::uint64_t>(scale) + kFastScale) + negative;
+}
 struct Steps {
-  static constexpr int kCount = 2 * (2 * kFastScale + 1);
+  static constexpr std::uint64_t kCount = step_index(kFastScale + 1, false);
   std::uint64_t most_digits[kCount];
   std::uint64_t multiplier[kCount];
   double divisor[kCount];
@@ -101,7 +102,7 @@ constexpr Steps kSteps = [] {
     const bool fits = multiplier <= Double::max_mantissa_fast_path();
     const double divisor = Double::exact_power_of_ten(scale < 0 ? -scale : 0);
     for (int negative = 0; negative < 2; ++negative) {
-      const int index = 2 * (scale + kFastScale) + negative;
+      const std::uint64_t index = step_index(scale, negative != 0);
       steps.multiplier[index] = fits ? multiplier : 0;
       steps.most_digits[index] = fits ? Double::max_mantissa_fast_path() / multiplier : 0;
       steps.divisor[index] = negative ? -divisor : divisor;
@@ -120,7 +121,7 @@ double to_double(bool negative, std::uint64_t digits, std::int64_t scale) {
   // A scale moves by one a digit and by the exponent field, far inside
   // 2^62 either way, so that the doubled index cannot wrap round into the
   // table.
-  const std::uint64_t index = 2 * (static_cast<std::uint64_t>(scale) + kFastScale) + negative;
+  const std::uint64_t index = step_index(scale, negative);
   if (index < Steps::kCount && digits <= kSteps.most_digits[index]) [[likely]] {
     // The sign goes on the divisor: rounding to nearest is the same on
     // either side of zero, and zero divided by it takes the sign too.

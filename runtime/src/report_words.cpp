@@ -1,80 +1,92 @@
 #include "report_words.h"
 
+#include <cstddef>
+
 namespace rt::words {
 
 namespace {
 constexpr char kListInput[] = "incomprehensible list input";
 
-// In the order of ListError.
-constexpr ReaderErrorWords kReaderErrors[] = {
-    /* None */ {nullptr, "no failure", nullptr},
-    /* EndOfFile */ {nullptr, "end of file", nullptr},
-    /* ReadFailed */ {nullptr, nullptr, nullptr},
-    /* InvalidNumber */ {"invalid number", kListInput, "is not a number"},
-    /* ExponentField */
-    {"exponent field", kListInput, "has an exponent part without digits or beyond 99999999"},
-    /* BadRepetitionCount */
-    {"bad repetition count", kListInput,
-     "has a bad repeat factor: it must be an unsigned integer of 1 or more"},
-    /* InvalidInteger */
-    {"invalid integer", "read unexpected character",
-     "is not an integer: it has a decimal point or an exponent letter"},
-    /* IntegerOutOfRange */
-    {"invalid integer", "value out of the 32-bit range", "is outside the 32-bit integer range"},
+// Each row keyed by its enumerator, and in the enum's order, which
+// in_order checks: a row is found by its enumerator's value.
+template <typename Key, typename Words> struct Row {
+  Key key;
+  Words words;
 };
-static_assert(sizeof kReaderErrors / sizeof kReaderErrors[0] ==
-              static_cast<int>(ListError::IntegerOutOfRange) + 1);
+template <typename Key, typename Words, std::size_t kCount>
+constexpr bool in_order(const Row<Key, Words> (&rows)[kCount], Key last) {
+  for (std::size_t i = 0; i < kCount; ++i)
+    if (static_cast<std::size_t>(rows[i].key) != i)
+      return false;
+  return static_cast<std::size_t>(last) + 1 == kCount;
+}
+
+constexpr Row<ListError, ReaderErrorWords> kReaderErrors[] = {
+    {ListError::None, {nullptr, "no failure", nullptr}},
+    {ListError::EndOfFile, {nullptr, "end of file", nullptr}},
+    {ListError::ReadFailed, {nullptr, nullptr, nullptr}},
+    {ListError::InvalidNumber, {"invalid number", kListInput, "is not a number"}},
+    {ListError::ExponentField,
+     {"exponent field", kListInput, "has an exponent part without digits or beyond 99999999"}},
+    {ListError::BadRepetitionCount,
+     {"bad repetition count", kListInput,
+      "has a bad repeat factor: it must be an unsigned integer of 1 or more"}},
+    {ListError::InvalidInteger,
+     {"invalid integer", "read unexpected character",
+      "is not an integer: it has a decimal point or an exponent letter"}},
+    {ListError::IntegerOutOfRange,
+     {"invalid integer", "value out of the 32-bit range", "is outside the 32-bit integer range"}},
+};
+static_assert(in_order(kReaderErrors, ListError::IntegerOutOfRange));
 
 constexpr char kSaveAsUtf8[] =
     "save the file as CSV or text in UTF-8 or ANSI, not as \"Unicode\" (UTF-16)";
 
-// In the order of InputCause.
-constexpr CauseWords kCauses[] = {
-    /* Utf8ByteOrderMark */
-    {"the input begins with a UTF-8 byte order mark, the bytes EF BB BF, which some editors "
-     "and spreadsheets put before the text",
-     "save the file as CSV or text without a byte order mark"},
-    /* Utf16LittleEndianMark */
-    {"the input begins with the bytes FF FE, the byte order mark of UTF-16 text, in which "
-     "each character takes two bytes",
-     kSaveAsUtf8},
-    /* Utf16BigEndianMark */
-    {"the input begins with the bytes FE FF, the byte order mark of UTF-16 text, in which "
-     "each character takes two bytes",
-     kSaveAsUtf8},
-    /* Utf16Nul */
-    {"the value holds a NUL byte (00) beside an ASCII character, as UTF-16 text does, in "
-     "which each character takes two bytes",
-     kSaveAsUtf8},
-    /* Semicolon */
-    {"a semicolon (;) does not separate values here: a spreadsheet set to a decimal comma "
-     "writes one between cells",
-     "use a point as the decimal mark and blanks or commas between values"},
-    /* Quotes */
-    {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
-     "format the cells as numbers, or save the file without quotes"},
-    /* HeaderRow */
-    {"line 1 begins with a word where a number is due, as a header row of column names does",
-     "remove the header row, so that the input begins with its first number"},
-    /* NoBreakSpace */
-    {"the value holds a no-break space, the bytes C2 A0, which a spreadsheet may write between "
-     "groups of digits",
-     "save the numbers without a thousands separator"},
-    /* UnicodeMinus */
-    {"the value holds the minus sign of Unicode, the bytes E2 88 92, which word processors "
-     "write in place of the hyphen-minus (-)",
-     "type the minus as the hyphen-minus (-)"},
-    /* CarriageReturnsAlone */
-    {"the input's lines end in a CR byte (0D) alone, as old Mac files do, so that it reads "
-     "as one line",
-     "save the file with Windows (CR LF) or Unix (LF) line ends"},
-    /* ChangedWhileRead */
-    {"the input changed during the run (its size or the time of its last change is not what "
-     "it was), so that only what the run-time still holds of it is shown",
-     "leave the input as it is while a run reads it, then run again"},
+constexpr Row<InputCause, CauseWords> kCauses[] = {
+    {InputCause::Utf8ByteOrderMark,
+     {"the input begins with a UTF-8 byte order mark, the bytes EF BB BF, which some editors "
+      "and spreadsheets put before the text",
+      "save the file as CSV or text without a byte order mark"}},
+    {InputCause::Utf16LittleEndianMark,
+     {"the input begins with the bytes FF FE, the byte order mark of UTF-16 text, in which "
+      "each character takes two bytes",
+      kSaveAsUtf8}},
+    {InputCause::Utf16BigEndianMark,
+     {"the input begins with the bytes FE FF, the byte order mark of UTF-16 text, in which "
+      "each character takes two bytes",
+      kSaveAsUtf8}},
+    {InputCause::Utf16Nul,
+     {"the value holds a NUL byte (00) beside an ASCII character, as UTF-16 text does, in "
+      "which each character takes two bytes",
+      kSaveAsUtf8}},
+    {InputCause::Semicolon,
+     {"a semicolon (;) does not separate values here: a spreadsheet set to a decimal comma "
+      "writes one between cells",
+      "use a point as the decimal mark and blanks or commas between values"}},
+    {InputCause::Quotes,
+     {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
+      "format the cells as numbers, or save the file without quotes"}},
+    {InputCause::HeaderRow,
+     {"line 1 begins with a word where a number is due, as a header row of column names does",
+      "remove the header row, so that the input begins with its first number"}},
+    {InputCause::NoBreakSpace,
+     {"the value holds a no-break space, the bytes C2 A0, which a spreadsheet may write between "
+      "groups of digits",
+      "save the numbers without a thousands separator"}},
+    {InputCause::UnicodeMinus,
+     {"the value holds the minus sign of Unicode, the bytes E2 88 92, which word processors "
+      "write in place of the hyphen-minus (-)",
+      "type the minus as the hyphen-minus (-)"}},
+    {InputCause::CarriageReturnsAlone,
+     {"the input's lines end in a CR byte (0D) alone, as old Mac files do, so that it reads "
+      "as one line",
+      "save the file with Windows (CR LF) or Unix (LF) line ends"}},
+    {InputCause::ChangedWhileRead,
+     {"the input changed during the run (its size or the time of its last change is not what "
+      "it was), so that only what the run-time still holds of it is shown",
+      "leave the input as it is while a run reads it, then run again"}},
 };
-static_assert(sizeof kCauses / sizeof kCauses[0] ==
-              static_cast<int>(InputCause::ChangedWhileRead) + 1);
+static_assert(in_order(kCauses, InputCause::ChangedWhileRead));
 } // namespace
 
 const char *step_name(ReadStep step) {
@@ -90,7 +102,7 @@ const char *step_name(ReadStep step) {
 }
 
 const ReaderErrorWords &reader_error(ListError error) {
-  return kReaderErrors[static_cast<int>(error)];
+  return kReaderErrors[static_cast<int>(error)].words;
 }
 
 FailureText failure_text(ListError error, ReadStep step, int read_error) {
@@ -99,7 +111,7 @@ FailureText failure_text(ListError error, ReadStep step, int read_error) {
           words.reason != nullptr ? words.reason : sys::error_reason(read_error)};
 }
 
-const CauseWords &cause(InputCause cause) { return kCauses[static_cast<int>(cause)]; }
+const CauseWords &cause(InputCause cause) { return kCauses[static_cast<int>(cause)].words; }
 
 const char *near_name_note(NearName kind) {
   switch (kind) {

@@ -156,7 +156,7 @@ inline constexpr char kUnknownOption[] = "unrecognized option '";
 inline constexpr char kBadLimit[] = "invalid --limit: '";
 inline constexpr char kExtraOperand[] = "extra operand '";
 inline constexpr char kQuoteEnd[] = "'\n";
-inline constexpr char kHelp[] =
+inline constexpr char kHelpText[] =
     "Read FILE (PotenciasEntrada.txt in the current directory by default) exactly\n"
     "as powers reads its input, and name every line that powers would read wrongly\n"
     "without a word, or fail on. With no finding it prints nothing. FILE - is the\n"
@@ -242,7 +242,6 @@ inline constexpr char kKeptHelp[] =
     "value that the read before left";
 
 // A READ that took values from more than one line.
-inline constexpr char kTakesItsFirst[] = " takes ";
 inline constexpr char kFromThisLine[] = " from this line and ";
 inline constexpr char kFromALaterOne[] = " from a later one";
 inline constexpr char kTakesThisOne[] = " takes this value from a later line";

@@ -253,23 +253,56 @@ bool write_console(HANDLE console, const char *&data, std::size_t &length) {
 }
 } // namespace
 
-// Windows raises no signal for a pipe without a reader: the write fails.
+namespace {
 // A console is given the text as it reads, a file or a pipe its bytes.
+// Without the gate: its caller holds it, or is let through by its holder.
+int write_to_stream(int fd, const char *data, std::size_t length) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode;
+  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
+      write_console(handle, data, length))
+    return 0;
+  while (length > 0) {
+    const int put = _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(length, INT_MAX)));
+    if (put <= 0)
+      return put < 0 ? errno : ENOSPC;
+    data += put;
+    length -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+DWORD WINAPI write_handler_line(void *text) {
+  write_to_stream(kStandardError, static_cast<const char *>(text),
+                  std::strlen(static_cast<const char *>(text)));
+  return 0;
+}
+
+// How long a handler's line may hold back the end of the run.
+constexpr DWORD kHandlerLineWait = 500; // milliseconds
+} // namespace
+
+// Windows raises no signal for a pipe without a reader: the write fails.
 int write_all_without_pipe_signal(int fd, const char *data, std::size_t length) {
   GatePass pass;
   InterlockedIncrement(&report_writing);
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  DWORD mode;
-  const int error = handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
-                            write_console(handle, data, length)
-                        ? 0
-                        : write_all(fd, data, length);
+  const int error = write_to_stream(fd, data, length);
   InterlockedDecrement(&report_writing);
   return error;
 }
 
-// Windows cannot tell whether a pipe has room: the line is written as any.
-void write_error_text_if_room(const char *text) { write_error_text(text); }
+// Windows cannot tell whether a pipe has room, and a console whose output a
+// selection paused takes nothing either: the line goes out on a thread of
+// its own, past the gate that this thread, the handler's, holds, and is
+// lost if it is not out in a moment.
+void write_error_text_if_room(const char *text) {
+  HANDLE writer =
+      CreateThread(nullptr, 0, write_handler_line, const_cast<char *>(text), 0, nullptr);
+  if (writer == nullptr)
+    return;
+  WaitForSingleObject(writer, kHandlerLineWait);
+  CloseHandle(writer);
+}
 
 int truncate_to(int fd, long long length) {
   GatePass pass;

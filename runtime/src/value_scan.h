@@ -114,8 +114,9 @@ concept ScanCursor = requires(C cursor, int c, ListError error) {
   // that were to come may have gone on with it, so it is not taken.
   { cursor.cut_off() } -> std::same_as<bool>;
   // Whether it takes an item's start (blanks and record ends before it, a
-  // null value, a slash, the input's end) and a repeat factor; else it
-  // takes values alone, and declines the rest. A cursor that takes blanks
+  // null value, a slash, the input's end: such a cursor gives offset() and
+  // failure_at_end() too) and a repeat factor; else it takes values alone,
+  // and declines the rest. A cursor that takes blanks
   // late looks for an item's blanks only where no number begins, having
   // taken nothing, and then scans the value again: most values begin
   // where the separator before them left the cursor.

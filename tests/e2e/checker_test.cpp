@@ -371,7 +371,10 @@ TEST_F(CheckerTest, ArgumentsAsGnuProgramsTakeThem) {
        {std::vector<std::string>{"--no-such"}, {"a", "b"}, {"--limit=x"}, {"--limit=-1"}}) {
     result = run_checker(dir, wrong);
     EXPECT_EQ(exit_status(result), 2) << wrong[0];
-    EXPECT_NE(result.standard_error.find("Try 'powers-check --help'"), std::string::npos);
+    EXPECT_NE(result.standard_error.find("\nUsage: powers-check [OPTION]... [FILE]\nTry "
+                                         "'powers-check --help'"),
+              std::string::npos)
+        << result.standard_error;
     EXPECT_EQ(result.standard_output, "");
   }
   result = run_checker(dir, {"--help"});

@@ -200,8 +200,15 @@ class FullStandardErrorTest : public testing::TestWithParam<FullErrorCase> {};
 
 TEST_P(FullStandardErrorTest, SignalEndsTheRunWithWholeRecords) {
   const FullErrorCase &c = GetParam();
-  if (const char *why = missing({Feature::SignalsOtherThanInterrupt, Feature::PipeSignal}))
+  if (const char *why = missing(Feature::SignalsOtherThanInterrupt);
+      why != nullptr && c.signal != SIGINT)
     GTEST_SKIP() << why;
+  if (programs().platform == Platform::Windows && c.when == SignalWhen::ReportWaiting)
+    GTEST_SKIP() << "under Wine a program waits on the Wine server now and then: no process state "
+                    "tells that its report waits";
+  if (programs().platform == Platform::Qemu && c.ending != Ending::ExitOne)
+    GTEST_SKIP() << "qemu-user writes a line of its own on standard error when a signal ends the "
+                    "program it runs, and waits on the full pipe itself";
   ScratchDir dir;
   // The report of the end of the input after one pair waits on the pipe.
   if (c.when == SignalWhen::Writing)

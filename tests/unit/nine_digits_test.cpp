@@ -80,20 +80,48 @@ TEST(NineDigitsRangeTest, AroundEveryPowerOfTen) {
   }
 }
 
-TEST(NineDigitsRangeTest, WhereTheScalingChangesWidth) {
-  // The smallest subnormals, whose scaling needs the widest product.
+// Where the way to the digits changes course (nine_digits.cpp says why at
+// each step).
+TEST(NineDigitsRangeTest, WhereTheArithmeticChangesCourse) {
+  // The smallest subnormals, binades of a few floats each, whose
+  // significands shift furthest up to their top bit.
   expect_printf_agrees(1, 1 << 16);
   // Where the subnormals meet the normals: a significand shifted up to its
   // binade's top bit, or one that has it.
   expect_printf_agrees(0x00800000u - (1 << 15), 1 << 16);
-  // Around 1E-36, where a 128-bit product stops being enough.
+  // Around 1E-36, where every scale is rounded down: its shortfall must
+  // never turn a rounding.
   expect_printf_agrees(std::bit_cast<std::uint32_t>(1e-36f) - (1 << 15), 1 << 16);
-  // Where multiplying by a power of ten turns into dividing by one.
+  // Around 1E8, where the scales are exact and the point moves to the end
+  // of the nine digits.
   expect_printf_agrees(std::bit_cast<std::uint32_t>(1e8f) - (1 << 15), 1 << 16);
-  // The largest floats: the widest dividends.
+  // The largest floats, in a binade where none reaches the next power of
+  // ten.
   expect_printf_agrees(0x7f800000u - (1 << 16), 1 << 16);
   // Halfway cases: m/8 with ten significant digits.
   expect_printf_agrees(std::bit_cast<std::uint32_t>(1048576.0f), 1 << 16);
+}
+
+// Every value against a decimal counter, one digit a byte, the last in
+// the lowest, that adds one as a hand does: a 9 turns to 0 and carries.
+TEST(EightDigitsTest, EveryValueAgainstACounter) {
+  std::uint64_t counter = 0;
+  for (std::uint32_t value = 0; value < 100000000; ++value) {
+    const std::uint64_t digits = rt::eight_digits(value);
+    if (digits != counter) {
+      ADD_FAILURE() << value << ": " << std::hex << digits << ", counted " << counter;
+      return;
+    }
+    for (int place = 0; place < 8; ++place) {
+      const std::uint64_t one = std::uint64_t{1} << (8 * place);
+      if ((counter >> (8 * place) & 0xff) < 9) {
+        counter += one;
+        break;
+      }
+      counter -= 9 * one;
+    }
+  }
+  EXPECT_EQ(counter, 0u) << "the counter wraps round past 99999999";
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
+
+#include "power_model.h"
 
 namespace {
 
@@ -65,6 +68,38 @@ TEST(PowerTest, RoundsEveryStep) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", static_cast<double>(power_real_int(1.01f, 9)));
   EXPECT_STREQ(text, "1.09368527");
+}
+
+// Against a plain model of its steps (power_model.h) on bases spread over
+// every bit pattern, the special values among them, and the exponents that
+// input holds most, each bit count of the exponent, and the extremes.
+TEST(PowerModelTest, MatchesTheModelOfItsSteps) {
+  std::vector<std::int32_t> exponents;
+  for (std::int32_t exponent = -40; exponent <= 40; ++exponent)
+    exponents.push_back(exponent);
+  for (int bits = 6; bits < 31; ++bits) {
+    exponents.push_back((std::int32_t{1} << bits) - 1);
+    exponents.push_back(-(std::int32_t{1} << bits));
+  }
+  exponents.insert(exponents.end(),
+                   {std::numeric_limits<std::int32_t>::max(), kMinInt + 1, kMinInt});
+  std::vector<std::uint32_t> bases = {0x00000000, 0x80000000, 0x00000001, 0x007fffff,
+                                      0x00800000, 0x3f800000, 0xbf800000, 0x7f7fffff,
+                                      0x7f800000, 0xff800000, 0x7fc00000, 0x7f800001};
+  for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 65521)
+    bases.push_back(static_cast<std::uint32_t>(bits));
+  int differences = 0;
+  for (const std::uint32_t bits : bases) {
+    const float base = std::bit_cast<float>(bits);
+    for (const std::int32_t exponent : exponents) {
+      const float result = power_real_int(base, exponent);
+      const float model = testing_support::model_power(base, exponent);
+      if (!testing_support::same_float(result, model) && ++differences <= 5)
+        ADD_FAILURE() << std::hexfloat << base << " ** " << exponent << ": " << result << ", model "
+                      << model;
+    }
+  }
+  EXPECT_EQ(differences, 0);
 }
 
 } // namespace

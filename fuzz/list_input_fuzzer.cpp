@@ -365,13 +365,19 @@ void check_as_powers_read(const std::string &report, const std::string &records)
   if ((verdict == check::Verdict::PowersFails) != !report.empty())
     fail("the checker and powers disagree on whether the run fails", report + shown);
   if (report.empty()) {
-    // The records are what each --show line ends with, in quotes.
+    // The records are what each --show line ends with, in quotes; a line
+    // of the input under a caret, which begins with a blank, shows its
+    // quotes as they are and may hold the mark.
     std::string shown_records;
     const std::string mark = ", record \"";
-    for (std::size_t at = 0; (at = shown.find(mark, at)) != std::string::npos;) {
-      const std::size_t end = shown.find("\"\n", at + mark.size());
-      shown_records += shown.substr(at + mark.size(), end - at - mark.size()) + "\n";
-      at = end;
+    for (std::size_t line = 0; line < shown.size();) {
+      const std::size_t line_end = std::min(shown.find('\n', line), shown.size());
+      const std::size_t at = shown.find(mark, line);
+      if (shown[line] != ' ' && at < line_end) {
+        const std::size_t end = shown.find("\"\n", at + mark.size());
+        shown_records += shown.substr(at + mark.size(), end - at - mark.size()) + "\n";
+      }
+      line = line_end + 1;
     }
     if (shown_records != records)
       fail("the checker shows other records", "shown:\n" + shown + "written:\n" + records);

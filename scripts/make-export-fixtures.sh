@@ -90,6 +90,11 @@ pairs='3|
 calc calc-en-US.csv en-US 44,34,76,1 <<<"$pairs"
 calc calc-en-US-tab.txt en-US 9,34,76,1 <<<"$pairs"
 calc calc-en-US-1252.csv en-US 44,34,1,1 <<<"$pairs"
+calc calc-en-US-large.csv en-US 44,34,76,1 <<'EOF'
+2|
+1500|2
+2000000|1
+EOF
 # With a cause the report names.
 calc calc-de-DE-comma.csv de-DE 44,34,76,1 <<<"$pairs"
 calc calc-pt-BR-comma.csv pt-BR 44,34,76,1 <<<"$pairs"
@@ -103,6 +108,16 @@ calc calc-fr-FR-1252-thousands.csv fr-FR 59,34,1,1 <<'EOF'
 2|
 #1500|2
 #2000000|1
+EOF
+calc calc-fr-FR-1252-thousands-tab.txt fr-FR 9,34,1,1 <<'EOF'
+2|
+#1500|2
+#2000000|1
+EOF
+calc calc-fr-FR-1252-tab.txt fr-FR 9,34,1,1 <<'EOF'
+2|
+1500|2
+2000000|1
 EOF
 calc calc-header-after-count.csv en-US 44,34,76,1 <<'EOF'
 3|
@@ -167,6 +182,7 @@ write.csv(d, file.path(out, "r-write-csv.csv"))
 write.csv(d, file.path(out, "r-write-csv-no-row-names.csv"), row.names = FALSE, na = "")
 write.csv2(d, file.path(out, "r-write-csv2.csv"))
 write.table(d, file.path(out, "r-write-table.txt"))
+write.table(d, file.path(out, "r-write-table-no-header.txt"), col.names = FALSE)
 write.table(d, file.path(out, "r-write-table-plain.txt"), row.names = FALSE,
             col.names = FALSE, na = "")
 cat(paste(c("3", "2.5 2", "-2 3", "10 -1"), collapse = "\n"),

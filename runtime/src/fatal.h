@@ -31,29 +31,36 @@ struct UnitTable {
 };
 void set_unit_table(UnitTable table);
 
-// How a report shows the bytes it quotes. A value: every byte outside
-// printable ASCII as \xHH, so that a byte order mark or a no-break space
-// shows, and a backslash and a quote, so that none of its text passes for
-// an escape or ends the quotes. A name: its control bytes alone, so that a
-// path keeps its letters and backslashes, yet none of its bytes ends a
-// report's line or reaches a terminal as a control.
-enum class Quoted { Value, Name };
-constexpr bool shown_escaped(unsigned char c, Quoted as) {
-  const bool control = c < 0x20 || c == 0x7f;
-  return as == Quoted::Name ? control : control || c >= 0x80 || c == '\\' || c == '"';
+// How a report shows the bytes of an input. A byte outside printable
+// ASCII as \xHH, so that a byte order mark or a no-break space shows, and a
+// backslash as \\, so that a backslash always begins an escape; in a
+// value's quotes (Value) a quote as \", so that none ends them, and on the
+// line under a caret (Line), which is in no quotes, as it is. A name: its
+// control bytes alone as \xHH, so that a path keeps its letters and
+// backslashes, yet none of its bytes ends a report's line or reaches a
+// terminal as a control.
+enum class Quoted { Value, Line, Name };
+constexpr bool shown_as_hex(unsigned char c, Quoted as) {
+  return c < 0x20 || c == 0x7f || (as != Quoted::Name && c >= 0x80);
+}
+constexpr bool shown_after_backslash(unsigned char c, Quoted as) {
+  return as != Quoted::Name && (c == '\\' || (c == '"' && as == Quoted::Value));
 }
 constexpr std::size_t shown_width(unsigned char c, Quoted as) {
-  return shown_escaped(c, as) ? 4 : 1;
+  return shown_as_hex(c, as) ? 4 : shown_after_backslash(c, as) ? 2 : 1;
 }
 // Adds c as shown to out, which has add(bytes, length) and add_char(c).
 template <typename Text> void add_shown_byte(Text &out, unsigned char c, Quoted as) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  if (!shown_escaped(c, as)) {
+  if (shown_as_hex(c, as)) {
+    const char escape[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
+    out.add(escape, sizeof escape);
+  } else if (shown_after_backslash(c, as)) {
+    const char escape[] = {'\\', static_cast<char>(c)};
+    out.add(escape, sizeof escape);
+  } else {
     out.add_char(static_cast<char>(c));
-    return;
   }
-  const char escape[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
-  out.add(escape, sizeof escape);
 }
 
 // A fixed buffer, so that the fatal path allocates nothing; the report's

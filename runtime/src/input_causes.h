@@ -4,6 +4,7 @@
 #ifndef RUNTIME_INPUT_CAUSES_H
 #define RUNTIME_INPUT_CAUSES_H
 
+#include <cstddef>
 #include <string_view>
 
 #include "fatal.h"
@@ -15,10 +16,23 @@ namespace rt {
 void add_note_and_help(ReportText &report, const char *note, const char *help);
 void add_cause(ReportText &report, words::InputCause cause);
 
-// The causes that a failed value's first bytes show, in the order of
-// InputCause: value is its offset in the input, line its line (0 where it
-// is not known).
-void add_value_causes(ReportText &report, std::string_view bytes, long long value, long long line);
+// A value that a READ failed on and the bytes of its line around it, as
+// far as they were read again.
+struct FailedValue {
+  std::string_view value; // its first bytes, up to its separator
+  // Without the line end; the value alone where the line is not known.
+  std::string_view line;
+  std::size_t value_in_line = 0; // where value begins in line
+  bool line_from_start = false;  // line holds its line's first byte
+  long long offset = 0;          // of the value in the input
+  // Lines before the value's own that hold more than blanks; -1 where not
+  // known.
+  long long lines_before = -1;
+};
+
+// The causes that a failed value and its line show, in the order of
+// InputCause.
+void add_value_causes(ReportText &report, const FailedValue &failed);
 
 } // namespace rt
 

@@ -181,10 +181,11 @@ bool advance(const InputStream &input, Place &place, Offset to) {
   return true;
 }
 
-// Bytes as a value's are shown (Quoted::Value). A tab, with tab_column,
-// as blanks to the next tab stop, so that a caret below lines up.
+// Bytes shown as add_shown_byte shows them. A tab, with tab_column, as
+// blanks to the next tab stop, so that a caret below lines up.
 template <typename Text>
-void add_shown(Text &out, const char *bytes, std::size_t length, Column *tab_column = nullptr) {
+void add_shown(Text &out, const char *bytes, std::size_t length, Quoted as,
+               Column *tab_column = nullptr) {
   for (std::size_t i = 0; i < length; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c == '\t' && tab_column != nullptr) {
@@ -195,7 +196,7 @@ void add_shown(Text &out, const char *bytes, std::size_t length, Column *tab_col
     }
     if (tab_column != nullptr)
       ++tab_column->value;
-    add_shown_byte(out, c, Quoted::Value);
+    add_shown_byte(out, c, as);
   }
 }
 
@@ -246,14 +247,18 @@ struct CaretLine {
   Column caret;
   bool cut_before = false;
   bool cut_after = false;
+  // The bytes shown, as they are, for the causes.
+  char bytes[kShownBefore + kShownAfter + 1];
+  std::size_t length = 0;
+  std::size_t caret_byte = 0;
 };
 
 // The line of the byte at caret, shown from first, a place on the same
 // line at most kShownBefore bytes before it. False when the input cannot
 // be read again.
 bool read_caret_line(const InputStream &input, const Place &first, Offset caret, CaretLine &shown) {
-  char bytes[kShownBefore + kShownAfter + 1];
-  const long got = input.read_back(first.offset.bytes, bytes, sizeof bytes);
+  char *const bytes = shown.bytes;
+  const long got = input.read_back(first.offset.bytes, bytes, sizeof shown.bytes);
   const auto before = static_cast<std::size_t>(caret.bytes - first.offset.bytes);
   if (got < static_cast<long>(before))
     return false;
@@ -265,15 +270,17 @@ bool read_caret_line(const InputStream &input, const Place &first, Offset caret,
       break;
     }
   }
-  shown.cut_after = length == sizeof bytes;
+  shown.cut_after = length == sizeof shown.bytes;
   if (shown.cut_after)
     --length;
   shown.line = first.line;
   shown.cut_before = first.offset > first.line_start;
   Column column = first.column;
-  add_shown(shown.text, bytes, before, &column);
+  add_shown(shown.text, bytes, before, Quoted::Line, &column);
   shown.caret.value = static_cast<long long>(shown.text.length());
-  add_shown(shown.text, bytes + before, length - before, &column);
+  add_shown(shown.text, bytes + before, length - before, Quoted::Line, &column);
+  shown.length = length;
+  shown.caret_byte = before;
   return true;
 }
 
@@ -444,7 +451,7 @@ void add_value(ReportText &report, const ValueText *text, ListError error) {
     return;
   }
   report.add("\"");
-  add_shown(report, text->bytes, std::min<std::size_t>(text->length, kValueShown));
+  add_shown(report, text->bytes, std::min<std::size_t>(text->length, kValueShown), Quoted::Value);
   report.add(text->length > kValueShown ? "...\" " : "\" ");
   report.add(what_is_wrong);
   report.add("\n");
@@ -535,11 +542,58 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
     add_caret_line(report, shown);
   if (fault.changed)
     add_cause(report, words::InputCause::ChangedWhileRead);
-  if (read)
-    add_value_causes(report, std::string_view(text.bytes, std::min(text.length, sizeof text.bytes)),
-                     value, placed ? at_value.line : 0);
+  if (read) {
+    FailedValue failed;
+    failed.value = std::string_view(text.bytes, std::min(text.length, sizeof text.bytes));
+    failed.line = placed ? std::string_view(shown.bytes, shown.length) : failed.value;
+    failed.value_in_line = placed ? shown.caret_byte : 0;
+    failed.line_from_start = placed && !shown.cut_before;
+    failed.offset = value;
+    failed.lines_before = placed ? at_value.lines_with_values : -1;
+    add_value_causes(report, failed);
+  }
   if (fault.spanned_read != nullptr)
     add_spanned_read(report, fault, found ? &places : nullptr, spanned, Offset{value});
+}
+
+// "FILE:L: note: read R took K items from line L, and the input ends
+// before its item K+1", the line with a caret after its end, and the
+// help. Where no READ took values from more than one line, this READ's
+// values are all on the line of its first.
+void add_short_line(ReportText &report, const InputFault &fault, const Place &first_item,
+                    std::uint32_t taken) {
+  const InputStream &input = *fault.input;
+  // Shown from its line's start where that is in reach, without reading the
+  // input again from its start.
+  const Place line_start{first_item.line_start, first_item.line, Column{}, first_item.line_start};
+  const bool in_reach = first_item.offset.bytes - first_item.line_start.bytes <= kShownBefore;
+  Place at_item;
+  CaretLine shown;
+  if (!(in_reach ? read_caret_line(input, line_start, first_item.offset, shown)
+                 : locate(input, first_item.offset, at_item, shown)))
+    return;
+  shown.caret.value = static_cast<long long>(shown.text.length());
+  report.add_name(fault.file_name);
+  report.add(":");
+  report.add(first_item.line);
+  report.add(": ");
+  report.add(words::kNote);
+  report.add(words::kRead);
+  report.add(fault.read_number);
+  report.add(words::kTook);
+  report.add(static_cast<long long>(taken));
+  report.add(taken == 1 ? words::kOneItem : words::kItems);
+  report.add(words::kTookFromLine);
+  report.add(first_item.line);
+  report.add(words::kEndsBeforeItem);
+  report.add(static_cast<long long>(taken) + 1);
+  report.add("\n");
+  add_caret_line(report, shown);
+  report.add(words::kHelp);
+  report.add(words::kGiveLine);
+  report.add(first_item.line);
+  report.add(words::kTheValueItLacks);
+  report.add("\n");
 }
 
 // "FILE:LINE: read R met the end of the input after K items", at the
@@ -551,6 +605,8 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   Places places;
   const int start_index = places.add(start);
   const int end_index = places.add(end);
+  // The READ's first item, where it took any.
+  const int first_item_index = places.add_first_item(start);
   const SpannedPlaces spanned =
       fault.spanned_read != nullptr ? add_spanned_places(places, *fault.spanned_read)
                                     : SpannedPlaces{};
@@ -595,13 +651,24 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
       placed && at_end_of_input && at_end.line == 1 && at_end.after_carriage_return;
   if (lines_end_in_cr_alone)
     add_cause(report, words::InputCause::CarriageReturnsAlone);
+  // On Windows a Ctrl+Z may end the input well before the file's end.
+  const bool ended_at_ctrl_z = placed && at_end_of_input && input.ended_at_ctrl_z();
+  if (ended_at_ctrl_z) {
+    report.add_name(fault.file_name);
+    add_line_and_column(report, at_end);
+    report.add(": ");
+    add_note_and_help(report, words::kEndedAtCtrlZ, words::kEndedAtCtrlZHelp);
+  }
+  const bool read_by_lines = at_end_of_input && !fault.any_spanned_read && !lines_end_in_cr_alone &&
+                             !ended_at_ctrl_z;
   if (fault.spanned_read != nullptr) {
     add_spanned_read(report, fault, placed ? &places : nullptr, spanned, Offset{-1});
-  } else if (at_end_of_input && taken == 0 && !fault.any_spanned_read && fault.read_number > 1 &&
-             !lines_end_in_cr_alone) {
+  } else if (read_by_lines && taken == 0 && fault.read_number > 1) {
     // The input ended between READs that took a line each: a count too
     // large, not a value missing on the way, is what to look at.
     add_note_and_help(report, words::kNoneSpanned, words::kNoneSpannedHelp);
+  } else if (read_by_lines && taken > 0 && placed) {
+    add_short_line(report, fault, places.place(first_item_index), taken);
   }
 }
 
@@ -640,7 +707,7 @@ long long add_located(ReportText &report, const InputStream &input, const char *
 }
 
 void add_shown(ReportText &report, std::string_view bytes) {
-  add_shown(report, bytes.data(), bytes.size());
+  add_shown(report, bytes.data(), bytes.size(), Quoted::Value);
 }
 
 long long LineFinder::line_of(long long offset) {

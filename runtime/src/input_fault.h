@@ -41,7 +41,7 @@ ReportDetail input_fault_detail(const InputFault &fault);
 // again there. Returns the line, or 0 where it is not known.
 long long add_located(ReportText &report, const InputStream &input, const char *file_name,
                       long long offset, std::string_view message);
-// Bytes as a report quotes them: outside printable ASCII as \xHH.
+// Bytes as a report shows a value in quotes (Quoted::Value in fatal.h).
 void add_shown(ReportText &report, std::string_view bytes);
 
 // The lines of bytes in an input, found by reading it again from where

@@ -54,6 +54,8 @@ int InputStream::refill_and_get() {
   return static_cast<unsigned char>(*next_++);
 }
 
+bool InputStream::ended_at_ctrl_z() const { return ended_ && fd_ >= 0 && sys::ended_at_ctrl_z(fd_); }
+
 long InputStream::read_back(long long offset, char *buffer, std::size_t length) const {
   const long long window_end = offset_of(end_);
   // Past an end that the reads met lies nothing of this input.

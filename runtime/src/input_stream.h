@@ -48,6 +48,8 @@ public:
   // From now on read_back gives only what the window holds: for a file
   // that changed since it was read, whose bytes may not be those read.
   void keep_to_window() { reads_back_from_file_ = false; }
+  // Whether the end that the reads met is a Ctrl+Z, as on Windows.
+  bool ended_at_ctrl_z() const;
 
   // errno of a failed read, else 0. A failure reads as the end.
   int error() const { return error_; }

@@ -41,8 +41,25 @@ static_assert(in_order(kReaderErrors, ListError::IntegerOutOfRange));
 
 constexpr char kSaveAsUtf8[] =
     "save the file as CSV or text in UTF-8 or ANSI, not as \"Unicode\" (UTF-16)";
+// Dropping the quotes alone would leave the comma, which splits the
+// number into two values that read without a word.
+constexpr char kPointAndNoGroups[] =
+    "give the numbers a point as the decimal mark and no thousands separator (in the cells' "
+    "number format, or by setting the sheet's or the system's language to one that writes a "
+    "point), and only then save without quotes: dropping the quotes alone splits the number at "
+    "its comma into two values";
+constexpr char kNoGroups[] = "save the numbers without a thousands separator";
 
 constexpr Row<InputCause, CauseWords> kCauses[] = {
+    {InputCause::HeaderRow,
+     {"the line holds words where numbers are due, as a header row of column names does",
+      "delete the header row, or save the file without column names, so that every line holds "
+      "numbers"}},
+    {InputCause::HeaderRowOverIndex,
+     {"the line holds words where numbers are due after an empty first cell, as a header row "
+      "of column names over a column of row numbers does",
+      "delete the header row and the column of row numbers, or save without both (pandas: "
+      "to_csv(index=False, header=False); R: write.table(row.names = FALSE, col.names = FALSE))"}},
     {InputCause::Utf8ByteOrderMark,
      {"the input begins with a UTF-8 byte order mark, the bytes EF BB BF, which some editors "
       "and spreadsheets put before the text",
@@ -63,20 +80,43 @@ constexpr Row<InputCause, CauseWords> kCauses[] = {
      {"a semicolon (;) does not separate values here: a spreadsheet set to a decimal comma "
       "writes one between cells",
       "use a point as the decimal mark and blanks or commas between values"}},
+    {InputCause::QuotedDecimalComma,
+     {"the quotes hold a number with a decimal comma (2,5 for 2.5), which a spreadsheet set to "
+      "a decimal comma puts in quotes where commas separate the cells",
+      kPointAndNoGroups}},
+    {InputCause::QuotedThousands,
+     {"the quotes hold a number with a thousands separator (1,500 for 1500), which a "
+      "spreadsheet puts in quotes where commas separate the cells",
+      kPointAndNoGroups}},
+    {InputCause::QuotedCommaBeforeThreeDigits,
+     {"the quotes hold a number with a comma before three digits, a thousands separator (1,500 "
+      "for 1500) or a decimal comma (1,500 for 1.5), which a spreadsheet puts in quotes where "
+      "commas separate the cells",
+      kPointAndNoGroups}},
+    {InputCause::QuotedRowName,
+     {"the line's first cell is in quotes and the numbers after it are not, as R writes the "
+      "row names before the cells of each row",
+      "save the file without row names (R: row.names = FALSE; pandas: index=False), so that "
+      "each line begins with its first number"}},
     {InputCause::Quotes,
      {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
       "format the cells as numbers, or save the file without quotes"}},
-    {InputCause::HeaderRow,
-     {"line 1 begins with a word where a number is due, as a header row of column names does",
-      "remove the header row, so that the input begins with its first number"}},
     {InputCause::NoBreakSpace,
      {"the value holds a no-break space, the bytes C2 A0, which a spreadsheet may write between "
       "groups of digits",
-      "save the numbers without a thousands separator"}},
+      kNoGroups}},
+    {InputCause::NoBreakSpaceByte,
+     {"the value holds a no-break space, the byte A0 alone, which a spreadsheet saving in "
+      "Windows-1252 (\"ANSI\") may write between groups of digits",
+      kNoGroups}},
     {InputCause::UnicodeMinus,
      {"the value holds the minus sign of Unicode, the bytes E2 88 92, which word processors "
       "write in place of the hyphen-minus (-)",
       "type the minus as the hyphen-minus (-)"}},
+    {InputCause::CtrlZ,
+     {"the value holds the byte 1A (Ctrl+Z), which old tools and \"copy /a\" put at the end of "
+      "a file and which ends its text on Windows",
+      "remove the Ctrl+Z and save the file again"}},
     {InputCause::CarriageReturnsAlone,
      {"the input's lines end in a CR byte (0D) alone, as old Mac files do, so that it reads "
       "as one line",

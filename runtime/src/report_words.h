@@ -101,17 +101,25 @@ inline constexpr char kNotReadAgain[] = " (the input cannot be read again to sho
 
 // What editors and spreadsheets put in a file that a READ then fails on,
 // as its bytes show it: a "note: " line that says what the bytes are, and
-// a "help: " line that says what to do, after the location.
+// a "help: " line that says what to do, after the location. In the order
+// a report names them: a header row first, whatever else its line shows.
 enum class InputCause {
+  HeaderRow,
+  HeaderRowOverIndex,
   Utf8ByteOrderMark,
   Utf16LittleEndianMark,
   Utf16BigEndianMark,
   Utf16Nul,
   Semicolon,
+  QuotedDecimalComma,
+  QuotedThousands,
+  QuotedCommaBeforeThreeDigits,
+  QuotedRowName,
   Quotes,
-  HeaderRow,
   NoBreakSpace,
+  NoBreakSpaceByte,
   UnicodeMinus,
+  CtrlZ,
   CarriageReturnsAlone,
   // Not of the bytes: the file is not the version the first read found.
   ChangedWhileRead,
@@ -141,6 +149,21 @@ inline constexpr char kNoneSpanned[] =
     "no read took values from more than one line, so no line lacks a value";
 inline constexpr char kNoneSpannedHelp[] =
     "if a count at the input's start says how many lines follow, check it";
+// "FILE:L: note: read R took K items from line L, and the input ends
+// before its item K+1", its line with a caret at its end, and the help.
+inline constexpr char kTook[] = " took ";
+inline constexpr char kTookFromLine[] = " from line ";
+inline constexpr char kEndsBeforeItem[] = ", and the input ends before its item ";
+inline constexpr char kGiveLine[] = "give line ";
+inline constexpr char kTheValueItLacks[] =
+    " the value it lacks (a spreadsheet writes an empty cell as nothing)";
+// Windows: "FILE:L:C: note: ..." where a Ctrl+Z ended the input.
+inline constexpr char kEndedAtCtrlZ[] =
+    "the byte 1A (Ctrl+Z) here ends the input, as Windows reads a text file, so that nothing "
+    "after it is read";
+inline constexpr char kEndedAtCtrlZHelp[] =
+    "remove the Ctrl+Z, which old tools and \"copy /a\" put at the end of a file, so that the "
+    "lines after it are read";
 
 // The last line of a failed READ's report.
 inline constexpr char kRunTheChecker[] =

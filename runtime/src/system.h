@@ -25,6 +25,9 @@ long read_some(int fd, char *buffer, std::size_t capacity);
 // read: the count (short only at the end), or -errno, as a pipe gives. May
 // move the descriptor's position.
 long read_at(int fd, long long offset, char *buffer, std::size_t length);
+// Whether reading fd stopped at a Ctrl+Z, which ends a text file on
+// Windows; elsewhere never.
+bool ended_at_ctrl_z(int fd);
 // 0 once every byte is written, or errno. Loops on short writes; a write
 // that takes nothing and gives no reason fails.
 int write_all(int fd, const char *data, std::size_t length);

@@ -78,6 +78,8 @@ long read_at(int fd, long long offset, char *buffer, std::size_t length) {
   return static_cast<long>(got);
 }
 
+bool ended_at_ctrl_z(int) { return false; }
+
 long write_once(int fd, const char *data, std::size_t length) {
   return static_cast<long>(::write(fd, data, length));
 }

@@ -130,19 +130,19 @@ constexpr char kEndOfText = 0x1a;
 constexpr unsigned kDescriptors = 2048;
 // The descriptors whose input has met a Ctrl+Z: from then on they read as
 // ended, whatever follows it.
-bool ended_at_ctrl_z[kDescriptors];
+bool stopped_at_ctrl_z[kDescriptors];
 } // namespace
 
 long read_some(int fd, char *buffer, std::size_t capacity) {
   const bool known = static_cast<unsigned>(fd) < kDescriptors;
-  if (known && ended_at_ctrl_z[fd])
+  if (known && stopped_at_ctrl_z[fd])
     return 0;
   int got = _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, INT_MAX)));
   if (got < 0)
     return -errno;
   if (const void *mark = std::memchr(buffer, kEndOfText, static_cast<std::size_t>(got))) {
     if (known)
-      ended_at_ctrl_z[fd] = true;
+      stopped_at_ctrl_z[fd] = true;
     got = static_cast<int>(static_cast<const char *>(mark) - buffer);
   }
   return got;
@@ -165,6 +165,10 @@ long read_at(int fd, long long offset, char *buffer, std::size_t length) {
   if (const void *mark = std::memchr(buffer, kEndOfText, got))
     got = static_cast<std::size_t>(static_cast<const char *>(mark) - buffer);
   return static_cast<long>(got);
+}
+
+bool ended_at_ctrl_z(int fd) {
+  return static_cast<unsigned>(fd) < kDescriptors && stopped_at_ctrl_z[fd];
 }
 
 long write_once(int fd, const char *data, std::size_t length) {
@@ -314,7 +318,7 @@ long long file_position(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
 int close_fd(int fd) {
   GatePass pass;
   if (static_cast<unsigned>(fd) < kDescriptors)
-    ended_at_ctrl_z[fd] = false;
+    stopped_at_ctrl_z[fd] = false;
   return _close(fd) < 0 ? errno : 0;
 }
 

@@ -75,10 +75,6 @@ const std::string kSemicolon =
     "note: a semicolon (;) does not separate values here: a spreadsheet set to a decimal comma "
     "writes one between cells\n"
     "help: use a point as the decimal mark and blanks or commas between values\n";
-const std::string kHeaderRow =
-    "note: line 1 begins with a word where a number is due, as a header row of column names "
-    "does\n"
-    "help: remove the header row, so that the input begins with its first number\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, EditorFileTest,
@@ -123,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "PotenciasEntrada.txt:2:3: read 2, item 2: \"5;3\" is not a number\n" +
                            shown(2, "2,5;3", 2) + kSemicolon},
         EditorFileCase{"cells in quotes", "\"2\"\r\n\"2\",\"3\"\r\n",
-                       "PotenciasEntrada.txt:1:1: read 1, item 1: \"\\x222\\x22\" is not a "
+                       "PotenciasEntrada.txt:1:1: read 1, item 1: \"\\\"2\\\"\" is not a "
                        "number\n" +
-                           shown(1, "\\x222\\x22", 0) +
+                           shown(1, "\"2\"", 0) +
                            "note: the value is in quotes (\"), as a spreadsheet writes a cell "
                            "that holds text\n"
                            "help: format the cells as numbers, or save the file without quotes\n"},
@@ -138,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "x;y\r\n2,5;3\r\n",
                        "PotenciasEntrada.txt:1:1: read 1, item 1: \"\\xEF\\xBB\\xBFx;y\" is not a "
                        "number\n" +
-                           shown(1, "\\xEF\\xBB\\xBFx;y", 0) + kUtf8Mark + kSemicolon + kHeaderRow},
+                           shown(1, "\\xEF\\xBB\\xBFx;y", 0) + kHeaderRow + kUtf8Mark + kSemicolon},
         EditorFileCase{"a no-break space between groups of digits",
                        "1\n2\xC2\xA0"
                        "000 3\n",

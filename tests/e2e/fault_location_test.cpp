@@ -31,6 +31,7 @@ using testing_support::kNoReadSpannedLines;
 using testing_support::programs;
 using testing_support::RunResult;
 using testing_support::ScratchDir;
+using testing_support::short_line_note;
 using testing_support::shown;
 using testing_support::spanned_read_note;
 
@@ -141,11 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "without digits or beyond 99999999\n" +
                          shown(2, "1.5E", 0)},
         LocationCase{"a byte no editor shows, and a backslash", "1\n2 \x01\\\n",
-                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"\\x01\\x5C\" is not a number\n" +
-                         shown(2, "2 \\x01\\x5C", 2)},
+                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"\\x01\\\\\" is not a number\n" +
+                         shown(2, "2 \\x01\\\\", 2)},
+        // Escaped in the value's quotes alone.
         LocationCase{"a quote, which would end the value's quotes", "1\n2 3\"\n",
-                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"3\\x22\" is not a number\n" +
-                         shown(2, "2 3\\x22", 2)},
+                     "PotenciasEntrada.txt:2:3: read 2, item 2: \"3\\\"\" is not a number\n" +
+                         shown(2, "2 3\"", 2)},
         LocationCase{"a value at the input's end, without a line end", "1\n2 x",
                      "PotenciasEntrada.txt:2:3: read 2, item 2: \"x\" is not a number\n" +
                          shown(2, "2 x", 2)},
@@ -212,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                          kNoReadSpannedLines},
         LocationCase{"a READ that began on an earlier line", "2\n2 3\n4\n\n",
                      "PotenciasEntrada.txt:4: read 3 met the end of the input after 1 item; it "
-                     "began on line 3\n"},
+                     "began on line 3\n" +
+                         short_line_note(3, 3, 1, "4")},
         LocationCase{"the last line without its end", "2\n2 3",
                      "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
                      "began at the end, after line 2\n" +
@@ -222,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "input is empty\n"},
         LocationCase{"blank lines across a refill", "2\n2 3\n5" + std::string(kBuffer, '\n'),
                      "PotenciasEntrada.txt:" + std::to_string(kBuffer + 2) +
-                         ": read 3 met the end of the input after 1 item; it began on line 3\n"}));
+                         ": read 3 met the end of the input after 1 item; it began on line 3\n" +
+                         short_line_note(3, 3, 1, "5")}));
 
 // Blank lines, blanks and tabs in every order and at every alignment: the
 // report counts the lines and moves a tab to the next stop of 8 wherever
@@ -286,9 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "4 5\r\n",
                   "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
                   "began at the end, after line 2\n" +
-                      kNoReadSpannedLines,
+                      testing_support::ctrl_z_ends_the_input(3, 1),
                   "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A4\" is not a number\n" +
-                      shown(3, "\\x1A4 5", 0)},
+                      shown(3, "\\x1A4 5", 0) + testing_support::kCtrlZInTheValue},
         // The value fails before the Ctrl+Z is read; reading it again stops
         // there too.
         CtrlZCase{"right after a value",
@@ -297,16 +301,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "PotenciasEntrada.txt:2:1: read 2, item 1: \"2x\" is not a number\n" +
                       shown(2, "2x", 0),
                   "PotenciasEntrada.txt:2:1: read 2, item 1: \"2x\\x1A45\" is not a number\n" +
-                      shown(2, "2x\\x1A45", 0)},
+                      shown(2, "2x\\x1A45", 0) + testing_support::kCtrlZInTheValue},
         // In the first buffer, with a pair after the second's start: the
         // refill after the Ctrl+Z reads nothing more.
         CtrlZCase{"before a pair past a refill",
                   "2\r\n2 3\r\n\x1a" + std::string(kBuffer, '\n') + "4 5\r\n",
                   "PotenciasEntrada.txt:2: read 3 met the end of the input after 0 items; it "
                   "began at the end, after line 2\n" +
-                      kNoReadSpannedLines,
+                      testing_support::ctrl_z_ends_the_input(3, 1),
                   "PotenciasEntrada.txt:3:1: read 3, item 1: \"\\x1A\" is not a number\n" +
-                      shown(3, "\\x1A", 0)}));
+                      shown(3, "\\x1A", 0) + testing_support::kCtrlZInTheValue}));
 
 // The report reads the input again as the READs read it, a buffer a call,
 // and once over for all the places it shows: here the value, the READ

@@ -78,6 +78,40 @@ inline const std::string kNoReadSpannedLines =
     "note: no read took values from more than one line, so no line lacks a value\n"
     "help: if a count at the input's start says how many lines follow, check it\n";
 
+// The note and help on a line of words where numbers are due.
+inline const std::string kHeaderRow =
+    "note: the line holds words where numbers are due, as a header row of column names does\n"
+    "help: delete the header row, or save the file without column names, so that every line "
+    "holds numbers\n";
+
+// The note at the end of the input on the line that holds the first taken
+// items of read, shown as text with a caret after it, and its help.
+inline std::string short_line_note(long long read, long long line, int taken,
+                                   const std::string &text) {
+  const std::string at = std::to_string(line);
+  return std::string(kPowersInput.name) + ":" + at + ": note: read " + std::to_string(read) +
+         " took " + std::to_string(taken) + (taken == 1 ? " item" : " items") + " from line " +
+         at + ", and the input ends before its item " + std::to_string(taken + 1) + "\n " + at +
+         " | " + text + "\n " + std::string(at.size(), ' ') + " | " +
+         std::string(text.size(), ' ') + "^\nhelp: give line " + at +
+         " the value it lacks (a spreadsheet writes an empty cell as nothing)\n";
+}
+
+// Where a Ctrl+Z ended the input on Windows, at line:column.
+inline std::string ctrl_z_ends_the_input(long long line, long long column) {
+  return std::string(kPowersInput.name) + ":" + std::to_string(line) + ":" +
+         std::to_string(column) +
+         ": note: the byte 1A (Ctrl+Z) here ends the input, as Windows reads a text file, so that "
+         "nothing after it is read\n"
+         "help: remove the Ctrl+Z, which old tools and \"copy /a\" put at the end of a file, so "
+         "that the lines after it are read\n";
+}
+// A value that holds a Ctrl+Z, where it is a byte like any other.
+inline const std::string kCtrlZInTheValue =
+    "note: the value holds the byte 1A (Ctrl+Z), which old tools and \"copy /a\" put at the end "
+    "of a file and which ends its text on Windows\n"
+    "help: remove the Ctrl+Z and save the file again\n";
+
 // The last line of a failed READ's report.
 inline const std::string kCheckerHelp =
     "help: powers-check, run in this folder, shows every problem in the input and how powers "

@@ -107,6 +107,10 @@ void step_over(Place &place, const char *bytes, std::size_t length) {
     auto values = [&] {
       return ~(bytes_equal(word, ' ') | tabs | bytes_equal(word, '\r') | line_ends) & kHigh;
     };
+    if (tabs == kHigh) {
+      column = (column & -kTabStop) + kWordBytes * kTabStop;
+      continue;
+    }
     if (line_ends == 0) {
       line_has_value = line_has_value || values() != 0;
       column = column_after(column, 0, tabs);

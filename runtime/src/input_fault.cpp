@@ -53,9 +53,9 @@ struct Place {
   bool line_has_value = false; // before it on its line
 };
 
-// Eight bytes at a time, in the order they lie in memory from the lowest
-// bit up, so that a line of any bytes costs about what skipping it did
-// (bench/micro's report benchmarks).
+// The input is walked eight bytes at a time, a word whose lowest byte is
+// the first in memory, so that no run of bytes costs the report much more
+// than it cost the READ (bench/report-readback).
 using Word = std::uint64_t;
 constexpr Word kOnes = 0x0101010101010101;
 constexpr Word kLow7 = 0x7f7f7f7f7f7f7f7f;
@@ -107,6 +107,10 @@ void step_over(Place &place, const char *bytes, std::size_t length) {
     auto values = [&] {
       return ~(bytes_equal(word, ' ') | tabs | bytes_equal(word, '\r') | line_ends) & kHigh;
     };
+    if (tabs == kHigh) {
+      column = (column & -kTabStop) + kWordBytes * kTabStop;
+      continue;
+    }
     if (line_ends == 0) {
       line_has_value = line_has_value || values() != 0;
       column = column_after(column, 0, tabs);
@@ -347,8 +351,8 @@ public:
     offsets_[count_] = offset;
     return count_++;
   }
-  // The first item's at or after from, past blanks and line ends: an item
-  // must lie at or before the last offset added after it.
+  // The first item's at or after from, past blanks and line ends, which
+  // must lie at or before the largest offset added.
   int add_first_item(Offset from) {
     first_item_[count_] = true;
     return add(from);

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "input_stream.h"
-#include "list_input.h"
-#include "list_output.h"
 #include "power_real_int.h"
+#include "reader/list_input.h"
+#include "stream/input_stream.h"
+#include "text/list_output.h"
 
 namespace {
 

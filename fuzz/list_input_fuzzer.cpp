@@ -22,17 +22,17 @@
 #include <unistd.h>
 
 #include "in_process_run.h"
-#include "input_buffer.h"
 #include "input_check.h"
-#include "input_fault.h"
-#include "list_bytes.h"
-#include "list_input.h"
-#include "list_output.h"
 #include "power_real_int.h"
 #include "program_files.h"
-#include "report_words.h"
+#include "reader/list_input.h"
+#include "report/fault_location.h"
 #include "runtime.h"
-#include "statement_state.h"
+#include "state/statement_state.h"
+#include "stream/input_buffer.h"
+#include "text/list_bytes.h"
+#include "text/list_output.h"
+#include "words/report_words.h"
 
 namespace {
 
@@ -257,7 +257,7 @@ Expected read_in_memory(const std::string &text) {
                                false,
                                reader.spanned_read(input),
                                reader.has_spanned_lines()};
-    const rt::ReportDetail detail = rt::input_fault_detail(fault);
+    const rt::ReportDetail detail = rt::fault_location_detail(fault);
     rt::ReportText lines;
     detail.add_lines(lines, detail.subject);
     expected.location.assign(lines.text(), lines.length());

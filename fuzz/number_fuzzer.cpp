@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "list_input.h"
-#include "list_output.h"
+#include "reader/list_input.h"
+#include "text/list_output.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <type_traits>
 
-#include "input_buffer.h"
-#include "input_fault.h"
-#include "list_bytes.h"
-#include "list_input.h"
-#include "list_output.h"
 #include "power_real_int.h"
-#include "report_words.h"
+#include "reader/list_input.h"
+#include "report/fault_location.h"
+#include "stream/input_buffer.h"
+#include "text/list_bytes.h"
+#include "text/list_output.h"
+#include "words/report_words.h"
 
 namespace check {
 
@@ -374,7 +374,7 @@ void Checker::failed(ListError error, ReadStep step) {
   const bool at_a_value = error != ListError::EndOfFile && error != ListError::ReadFailed;
   const long long offset = at_a_value ? reader_.value_start() : input_.position();
   add_finding(Kind::Error, offset, [&](rt::ReportText &text) {
-    const rt::ReportDetail detail = rt::input_fault_detail(fault);
+    const rt::ReportDetail detail = rt::fault_location_detail(fault);
     detail.add_lines(text, detail.subject);
     text.add(words::kNote);
     if (first) {

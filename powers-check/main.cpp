@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "input_check.h"
-#include "report_words.h"
-#include "system.h"
+#include "system/system.h"
+#include "words/report_words.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "system.h"
+#include "system/system.h"
 
 namespace {
 

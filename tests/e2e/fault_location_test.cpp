@@ -17,9 +17,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "input_buffer.h"
 #include "program_files.h"
 #include "program_run.h"
+#include "stream/input_buffer.h"
 #include "tracer.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "input_stream.h"
-#include "list_input.h"
-#include "list_output.h"
 #include "power_model.h"
 #include "power_real_int.h"
 #include "printf_oracle.h"
-#include "report_words.h"
-#include "system.h"
+#include "reader/list_input.h"
+#include "stream/input_stream.h"
+#include "system/system.h"
+#include "text/list_output.h"
+#include "words/report_words.h"
 
 namespace exhaustive {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "fatal.h"
-#include "startup.h"
+#include "fatal/fatal.h"
+#include "statements/startup.h"
 
 namespace testing_support {
 

@@ -9,11 +9,11 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include "fatal.h"
+#include "fatal/fatal.h"
 #include "in_process_run.h"
 #include "runtime.h"
-#include "statement_state.h"
-#include "units.h"
+#include "state/statement_state.h"
+#include "units/units.h"
 
 namespace {
 

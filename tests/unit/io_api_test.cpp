@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include "in_process_run.h"
-#include "io_api.h"
 #include "program_run.h"
 #include "runtime.h"
-#include "units.h"
+#include "statements/io_api.h"
+#include "units/units.h"
 
 namespace {
 

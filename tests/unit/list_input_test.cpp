@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "list_input.h"
-#include "report_words.h"
+#include "reader/list_input.h"
+#include "words/report_words.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "list_input.h"
-#include "list_output.h"
 #include "printf_oracle.h"
+#include "reader/list_input.h"
+#include "text/list_output.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <limits>
 #include <string>
 
-#include "list_output.h"
-#include "nine_digits.h"
+#include "numbers/nine_digits.h"
 #include "printf_oracle.h"
+#include "text/list_output.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "list_tokenizer.h"
+#include "text/list_tokenizer.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "io_api.h"
 #include "program_run.h"
 #include "runtime.h"
-#include "system.h"
-#include "units.h"
+#include "statements/io_api.h"
+#include "system/system.h"
+#include "units/units.h"
 
 namespace {
 

@@ -100,14 +100,14 @@ constexpr Row<InputCause, CauseWords> kCauses[] = {
      {"the line's first cell is in quotes and the numbers after it are not, as R writes the "
       "row names before the cells of each row",
       kWithoutRowNames}},
+    {InputCause::Quotes,
+     {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
+      "format the cells as numbers, or save the file without quotes"}},
     {InputCause::RowNumber,
      {"the line holds three values, the first an unsigned integer, as a line does where an "
       "index column or row names, which pandas and R write by default, put a row number before "
       "its cells",
       kWithoutRowNames}},
-    {InputCause::Quotes,
-     {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
-      "format the cells as numbers, or save the file without quotes"}},
     {InputCause::NoBreakSpace,
      {"the value holds a no-break space, the bytes C2 A0, which a spreadsheet may write between "
       "groups of digits",

@@ -32,6 +32,7 @@
 #include "program_files.h"
 #include "report_words.h"
 #include "runtime.h"
+#include "statement_state.h"
 
 namespace {
 
@@ -437,7 +438,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string text = expand(data, size);
   write_input(text);
   unlink((directory + "/" + kPowersOutput.name).c_str());
-  rt::report_state() = rt::ReportState{};
+  rt::statement_state() = rt::StatementState{};
 
   const std::string report = run_powers();
   f_clos(&close_output);

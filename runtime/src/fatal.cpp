@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "report_words.h"
+#include "statement_state.h"
 #include "system.h"
 
 namespace rt {
-
-ReportState report_state_now;
 
 namespace {
 UnitTable unit_table;
@@ -109,7 +108,7 @@ namespace {
   }
   fatal_in_progress = true;
 
-  const ReportState &state = report_state();
+  const StatementState &state = statement_state();
   ReportText &report = report_text;
   report.clear();
   report.add(context);
@@ -130,10 +129,10 @@ namespace {
       report.add_name(name);
     report.add("\n");
   }
-  if (state.last != ReportState::Transfer::None) {
+  if (state.last != StatementState::Kind::None) {
     report.add(words::kLastFormat);
-    report.add(state.last == ReportState::Transfer::Read ? words::kLatelyReading
-                                                         : words::kLatelyWriting);
+    report.add(state.last == StatementState::Kind::Read ? words::kLatelyReading
+                                                        : words::kLatelyWriting);
     report.add(words::kTransferKinds);
   }
   if (detail.add_lines != nullptr)

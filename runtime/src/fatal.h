@@ -3,22 +3,8 @@
 #define RUNTIME_FATAL_H
 
 #include <cstddef>
-#include <cstdint>
 
 namespace rt {
-
-// What the report says about the run-time's state. One word, which a
-// statement's start sets in one store; it also tells the I/O statements
-// which unit and kind of statement is under way.
-struct ReportState {
-  enum class Transfer : std::uint16_t { None, Read, Write };
-  // The unit in use, -1 before the first statement or for a number outside
-  // the unit table, which the table keeps within this type.
-  std::int16_t unit = -1;
-  Transfer last = Transfer::None; // the last READ or WRITE begun
-};
-extern ReportState report_state_now;
-inline ReportState &report_state() { return report_state_now; }
 
 // What the report and the closing need of the unit table, which lies above
 // this layer: start-up hands them over.

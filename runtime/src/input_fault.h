@@ -8,8 +8,8 @@
 
 #include "fatal.h"
 #include "input_stream.h"
-#include "list_input.h"
-#include "list_tokenizer.h"
+#include "list_error.h"
+#include "spanned_read.h"
 
 namespace rt {
 

@@ -11,6 +11,7 @@
 #include "list_output.h"
 #include "report_words.h"
 #include "runtime.h"
+#include "statement_state.h"
 #include "system.h"
 #include "units.h"
 
@@ -20,17 +21,17 @@ using rt::ListError;
 using rt::ReadStep;
 namespace words = rt::words;
 
-using Kind = rt::ReportState::Transfer;
+using Kind = rt::StatementState::Kind;
 
 // The READ or WRITE under way: a statement runs from its start call to its
-// end call, one at a time. Its unit and kind are the report's state.
+// end call, one at a time. Its unit and kind are the statement's state.
 struct Transfer {
   long long flushed = 0; // bytes this WRITE put out before its end
   rt::ListReader reader;
 };
 Transfer transfer;
-rt::Unit &unit_under_way() { return *rt::unit_at(rt::report_state().unit); }
-bool reading() { return rt::report_state().last == Kind::Read; }
+rt::Unit &unit_under_way() { return *rt::unit_at(rt::statement_state().unit); }
+bool reading() { return rt::statement_state().last == Kind::Read; }
 
 // The WRITE's text, apart from the rest: its address goes to the system's
 // write, after which the compiler takes all that lies beside it as changed.
@@ -56,8 +57,8 @@ rt::RecordText record_text;
 
 // A unit that is not ready for the statement: it fails, or is a readable
 // unit's first READ. Out of line, with the reports, which need the state.
-[[gnu::noinline, gnu::cold]] void make_ready(rt::Unit *unit, rt::ReportState state) {
-  rt::report_state() = state;
+[[gnu::noinline, gnu::cold]] void make_ready(rt::Unit *unit, rt::StatementState state) {
+  rt::statement_state() = state;
   const bool reading = state.last == Kind::Read;
   const char *context = reading ? words::kReadStart : words::kWriteStart;
   if (unit == nullptr)
@@ -74,14 +75,14 @@ void begin_transfer(const cilist *control, bool reading) {
   rt::Unit *unit = rt::unit_at(control->ciunit);
   // One store. A number outside the table, which the report does not
   // describe, as -1.
-  const rt::ReportState state{static_cast<std::int16_t>(unit != nullptr ? control->ciunit : -1),
-                              reading ? Kind::Read : Kind::Write};
+  const rt::StatementState state{static_cast<std::int16_t>(unit != nullptr ? control->ciunit : -1),
+                                 reading ? Kind::Read : Kind::Write};
   if (unit == nullptr || unit->ready != (reading ? rt::Unit::Ready::Read : rt::Unit::Ready::Write))
       [[unlikely]]
     make_ready(unit, state);
   // After the call, which the compiler cannot see through: the statement's
   // items then find the kind in a register.
-  rt::report_state() = state;
+  rt::statement_state() = state;
 }
 
 // Out of line, as fail_read is. What this WRITE put in a file of the
@@ -181,7 +182,7 @@ void rt::take_back_partial_records() {
   // ends past the file, which ends at bytes_written: nothing is cut either
   // way.
   const rt::RecordText &record = record_text;
-  const rt::ReportState state = rt::report_state();
+  const rt::StatementState state = rt::statement_state();
   const rt::Unit *writing =
       state.last == Kind::Write && record.ended() ? rt::unit_at(state.unit) : nullptr;
   const long long end = writing == nullptr ? 0

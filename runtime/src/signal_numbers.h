@@ -1,5 +1,5 @@
-// The C signal numbers behind the run-time's signals, the same on every
-// platform's system layer.
+// The C signal numbers behind the run-time's signals, and the handler each
+// reaches, the same on every platform's system layer.
 #ifndef RUNTIME_SIGNAL_NUMBERS_H
 #define RUNTIME_SIGNAL_NUMBERS_H
 
@@ -29,6 +29,13 @@ inline Signal signal_of(int number) {
          : number == SIGINT  ? Signal::Interrupt
                              : Signal::Terminate;
 }
+
+// catch_signal's record of the handler for a signal, which run_signal_handler
+// then calls.
+void set_signal_handler(Signal signal, SignalHandler handler);
+// Calls the handler set for the signal number; the platform's own dispatch
+// ends in it. Async-signal-safe.
+void run_signal_handler(int number);
 
 } // namespace rt::sys
 

@@ -97,6 +97,7 @@ const char *error_reason(int error);
 [[noreturn]] void exit_immediately(int status);
 
 enum class Signal { FloatingPoint, Abort, Interrupt, Terminate };
+inline constexpr int kSignalCount = static_cast<int>(Signal::Terminate) + 1;
 using SignalHandler = void (*)(Signal);
 // Installs handler for the signal unless the signal is ignored now: what
 // whoever started the program ignores stays ignored. A handler runs with

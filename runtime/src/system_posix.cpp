@@ -226,22 +226,13 @@ void abort_without_dump() {
 void exit_process(int status) { std::exit(status); }
 void exit_immediately(int status) { ::_exit(status); }
 
-namespace {
-SignalHandler handlers[4];
-
-void dispatch(int number) {
-  Signal signal = signal_of(number);
-  handlers[static_cast<int>(signal)](signal);
-}
-} // namespace
-
 void catch_signal(Signal signal, SignalHandler handler) {
   int number = signal_number(signal);
   struct sigaction current;
   if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
     return;
-  handlers[static_cast<int>(signal)] = handler;
-  set_action(number, dispatch);
+  set_signal_handler(signal, handler);
+  set_action(number, run_signal_handler);
 }
 
 void restore_default_action(Signal signal) { set_action(signal_number(signal), SIG_DFL); }

@@ -399,8 +399,6 @@ void exit_immediately(int status) {
 }
 
 namespace {
-SignalHandler handlers[4];
-
 void dispatch(int number) {
   // Every handler ends the process. A report's write that holds the gate
   // may never return: the run then ends at once, with the abnormal end
@@ -411,8 +409,7 @@ void dispatch(int number) {
       _exit(3);
     Sleep(1);
   }
-  Signal signal = signal_of(number);
-  handlers[static_cast<int>(signal)](signal);
+  run_signal_handler(number);
 }
 
 // Ctrl+C, Ctrl+Break and the closing of the console come as console
@@ -438,7 +435,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 // for a raise() inside it. A Ctrl+C that whoever started the program
 // ignores is never delivered, so it stays ignored.
 void catch_signal(Signal signal, SignalHandler handler) {
-  handlers[static_cast<int>(signal)] = handler;
+  set_signal_handler(signal, handler);
   if (signal == Signal::Interrupt)
     SetConsoleCtrlHandler(on_console_event, TRUE);
   else

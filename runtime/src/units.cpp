@@ -9,6 +9,7 @@
 #include "input_buffer.h"
 #include "near_name.h"
 #include "report_words.h"
+#include "statement_state.h"
 #include "system.h"
 
 namespace rt {
@@ -136,7 +137,7 @@ void open_unit(int number, const char *name, std::size_t name_length, OpenStatus
   Unit *unit = unit_at(number);
   if (unit == nullptr)
     fatal(words::kOpen, words::kIllegalUnit);
-  report_state().unit = static_cast<std::int16_t>(number);
+  statement_state().unit = static_cast<std::int16_t>(number);
   close_unit(number);
   unit->name = copy_name(name, name_length);
 
@@ -162,7 +163,7 @@ void close_unit(int number) {
   Unit *unit = unit_at(number);
   if (unit == nullptr)
     return;
-  report_state().unit = static_cast<std::int16_t>(number);
+  statement_state().unit = static_cast<std::int16_t>(number);
   if (unit->connected && unit->owns_descriptor) {
     // Unconnected first, and in that order for the signal handlers'
     // take_back_unfinished_writes and close_all_units, which read it: they

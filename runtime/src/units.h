@@ -12,7 +12,7 @@
 namespace rt {
 
 inline constexpr int kUnitCount = 100;
-static_assert(kUnitCount - 1 <= INT16_MAX, "the report's state holds a unit's number in 16 bits");
+static_assert(kUnitCount - 1 <= INT16_MAX, "the statement's state holds a unit's number in 16 bits");
 
 // A power of two in size, so that finding a unit in the table is a shift.
 struct alignas(128) Unit {

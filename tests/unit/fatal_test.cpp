@@ -12,6 +12,7 @@
 #include "fatal.h"
 #include "in_process_run.h"
 #include "runtime.h"
+#include "statement_state.h"
 #include "units.h"
 
 namespace {
@@ -29,7 +30,7 @@ protected:
   }
   void TearDown() override {
     rt::close_all_units();
-    rt::report_state() = rt::ReportState{};
+    rt::statement_state() = rt::StatementState{};
     unlink((directory_ + "/out.txt").c_str());
     unlink((directory_ + "/in.txt").c_str());
     rmdir(directory_.c_str());

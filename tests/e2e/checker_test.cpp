@@ -230,7 +230,7 @@ const std::string kIndexHelp =
     "note: an index column or row names, which pandas and R write by default, put a cell before "
     "the count\n"
     "help: save the file without the index or row names (pandas: index=False; R: "
-    "row.names=FALSE), with the count alone on line 1\n";
+    "row.names = FALSE), with the count alone on line 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, CheckerHandTest,

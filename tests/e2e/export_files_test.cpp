@@ -83,11 +83,13 @@ const std::string kHeaderOverIndex =
     "row of column names over a column of row numbers does\n"
     "help: delete the header row and the column of row numbers, or save without both (pandas: "
     "to_csv(index=False, header=False); R: write.table(row.names = FALSE, col.names = FALSE))\n";
+const std::string kWithoutRowNames =
+    "help: save the file without the index or row names (pandas: index=False; R: row.names = "
+    "FALSE), so that each line begins with its first number\n";
 const std::string kRowName =
     "note: the line's first cell is in quotes and the numbers after it are not, as R writes "
-    "the row names before the cells of each row\n"
-    "help: save the file without row names (R: row.names = FALSE; pandas: index=False), so "
-    "that each line begins with its first number\n";
+    "the row names before the cells of each row\n" +
+    kWithoutRowNames;
 
 struct ReportedExport {
   const char *file;
@@ -192,6 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "number\n" +
                            shown(1, "\"1\" 3 NA", 0) + kRowName,
                        {"r-write-table-plain.txt", kPairs}},
+        // Its first base read as an exponent.
+        ReportedExport{"pandas-index.csv",
+                       "PotenciasEntrada.txt:2:3: read 2, item 2: \"2.5\" is not an integer: it "
+                       "has a decimal point or an exponent letter\n" +
+                           shown(2, "0,2.5,2", 2) +
+                           "note: the line holds three values, the first an unsigned integer, as "
+                           "a line does where an index column or row names, which pandas and R "
+                           "write by default, put a row number before its cells\n" +
+                           kWithoutRowNames,
+                       {"pandas-plain.csv", kPairs}},
         ReportedExport{"pandas-empty-last-exponent.csv",
                        "PotenciasEntrada.txt:4: read 4 met the end of the input after 1 item\n" +
                            short_line_note(4, 4, 1, "10.0,"),

@@ -1,6 +1,6 @@
 // Which causes a failed value and its line show: the quoted numbers, whose
-// comma decides the help, header rows wherever they stand, row names, the
-// one-byte no-break space and the Ctrl+Z.
+// comma decides the help, header rows wherever they stand, row names and
+// row numbers, the one-byte no-break space and the Ctrl+Z.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@ struct CauseCase {
   std::vector<InputCause> causes;
   bool line_from_start = true;
   long long lines_before = 0;
+  bool line_to_end = true;
 };
 
 void PrintTo(const CauseCase &c, std::ostream *out) { *out << c.what; }
@@ -35,6 +36,7 @@ TEST_P(ValueCausesTest, NamesWhatTheBytesShow) {
   failed.line = c.line;
   failed.value_in_line = c.value_at;
   failed.line_from_start = c.line_from_start;
+  failed.line_to_end = c.line_to_end;
   failed.offset = 100 + static_cast<long long>(c.value_at);
   failed.lines_before = c.lines_before;
   rt::ReportText report;
@@ -66,6 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
         CauseCase{"a number in quotes without a comma", "\"2\",\"3\"", 0, {InputCause::Quotes}},
         CauseCase{"text with a comma in quotes", "\"2 a,b\"", 0, {InputCause::Quotes}},
         CauseCase{"R's row name", "\"1\" 3 NA", 0, {InputCause::QuotedRowName}},
+        CauseCase{"pandas' index", "0,2.5,2", 2, {InputCause::RowNumber}},
+        CauseCase{"R's row number without quotes, and NA", "3  10.0 NA", 3,
+                  {InputCause::RowNumber}},
+        CauseCase{"an exponent letter after the index", "1 , 2e3 , 2", 4, {InputCause::RowNumber}},
+        CauseCase{"a signed first value is no row number", "-1,2.5,2", 3, {}},
+        CauseCase{"nor is one with a point", "1.0,2.5,2", 4, {}},
+        CauseCase{"two values are no row and pair", "0,2.5", 2, {}},
+        CauseCase{"nor are four", "0,1,2.5,2", 4, {}},
+        CauseCase{"nor three with an empty cell", "0,,2.5", 3, {}},
+        CauseCase{"a failed third value is not the base", "0,2,2.5", 4, {}},
+        CauseCase{"a failed word is not the base", "0,x,2", 2, {}},
+        CauseCase{"a line cut off at its end is not judged", "0,2.5,2", 2, {}, true, 0, false},
         CauseCase{"a quoted count before an empty cell", "\"3\",", 0, {InputCause::Quotes}},
         CauseCase{"a quoted value after a number", "2 \"3\"", 2, {InputCause::Quotes}},
         CauseCase{"a header after an index cell", ",base,exponent", 1,

@@ -548,6 +548,7 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
     failed.line = placed ? std::string_view(shown.bytes, shown.length) : failed.value;
     failed.value_in_line = placed ? shown.caret_byte : 0;
     failed.line_from_start = placed && !shown.cut_before;
+    failed.line_to_end = placed && !shown.cut_after;
     failed.offset = value;
     failed.lines_before = placed ? at_value.lines_with_values : -1;
     add_value_causes(report, failed);

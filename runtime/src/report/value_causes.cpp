@@ -1,5 +1,7 @@
 #include "report/value_causes.h"
 
+#include "text/list_bytes.h"
+
 namespace rt {
 
 namespace {
@@ -129,6 +131,69 @@ bool opens_a_named_row(std::string_view line, std::size_t from) {
   return i < line.size() && kind_of(part(line, i, line.size())) == Cell::Other &&
          line[i] != '"';
 }
+
+// A value as a real item reads it: digits with a point or not, and an
+// exponent part.
+bool is_number(std::string_view value) {
+  using list_bytes::is_exponent_letter;
+  using list_bytes::is_sign;
+  std::size_t i = value.size() > 0 && is_sign(value[0]) ? 1 : 0;
+  std::size_t digits = 0;
+  for (; i < value.size() && is_digit(value[i]); ++i)
+    ++digits;
+  if (i < value.size() && value[i] == '.')
+    for (++i; i < value.size() && is_digit(value[i]); ++i)
+      ++digits;
+  if (digits == 0)
+    return false;
+  if (i == value.size())
+    return true;
+  if (!is_exponent_letter(value[i]))
+    return false;
+  i += i + 1 < value.size() && is_sign(value[i + 1]) ? 2 : 1;
+  if (i == value.size())
+    return false;
+  for (; i < value.size(); ++i)
+    if (!is_digit(value[i]))
+      return false;
+  return true;
+}
+
+// Three values, the first an unsigned integer and the second the failed
+// one, a number: a row number before a pair's values, as pandas writes its
+// index and R its row names without quotes. Empty cells and slashes make
+// the line's values unsure, so they show no such thing.
+bool opens_with_a_row_number(std::string_view line, std::size_t value_at) {
+  using list_bytes::is_blank;
+  using list_bytes::is_separator;
+  std::string_view values[3];
+  std::size_t count = 0;
+  std::size_t second_at = 0;
+  std::size_t i = 0;
+  while (true) {
+    while (i < line.size() && is_blank(line[i]))
+      ++i;
+    if (i == line.size())
+      break;
+    if (count == 3 || line[i] == ',' || line[i] == '/')
+      return false;
+    const std::size_t start = i;
+    while (i < line.size() && !is_separator(line[i]))
+      ++i;
+    second_at = count == 1 ? start : second_at;
+    values[count++] = part(line, start, i);
+    while (i < line.size() && is_blank(line[i]))
+      ++i;
+    if (i < line.size() && line[i] == ',')
+      ++i;
+  }
+  if (count != 3 || second_at != value_at || !is_number(values[1]))
+    return false;
+  for (char c : values[0])
+    if (!is_digit(c))
+      return false;
+  return true;
+}
 } // namespace
 
 void add_cause(ReportText &report, words::InputCause cause) {
@@ -183,6 +248,9 @@ void add_value_causes(ReportText &report, const FailedValue &failed) {
       quoted = InputCause::QuotedRowName;
     add_cause(report, quoted);
   }
+  if (failed.line_from_start && failed.line_to_end &&
+      opens_with_a_row_number(line, failed.value_in_line - (failed.line.size() - line.size())))
+    add_cause(report, InputCause::RowNumber);
   if (holds("\xC2\xA0"))
     add_cause(report, InputCause::NoBreakSpace);
   if (lone_a0)

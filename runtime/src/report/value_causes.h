@@ -24,6 +24,7 @@ struct FailedValue {
   std::string_view line;
   std::size_t value_in_line = 0; // where value begins in line
   bool line_from_start = false;  // line holds its line's first byte
+  bool line_to_end = false;      // and its last
   long long offset = 0;          // of the value in the input
   // Lines before the value's own that hold more than blanks; -1 where not
   // known.

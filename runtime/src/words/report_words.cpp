@@ -49,6 +49,9 @@ constexpr char kPointAndNoGroups[] =
     "point), and only then save without quotes: dropping the quotes alone splits the number at "
     "its comma into two values";
 constexpr char kNoGroups[] = "save the numbers without a thousands separator";
+constexpr char kWithoutRowNames[] =
+    "save the file without the index or row names (pandas: index=False; R: row.names = FALSE), "
+    "so that each line begins with its first number";
 
 constexpr Row<InputCause, CauseWords> kCauses[] = {
     {InputCause::HeaderRow,
@@ -96,11 +99,15 @@ constexpr Row<InputCause, CauseWords> kCauses[] = {
     {InputCause::QuotedRowName,
      {"the line's first cell is in quotes and the numbers after it are not, as R writes the "
       "row names before the cells of each row",
-      "save the file without row names (R: row.names = FALSE; pandas: index=False), so that "
-      "each line begins with its first number"}},
+      kWithoutRowNames}},
     {InputCause::Quotes,
      {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
       "format the cells as numbers, or save the file without quotes"}},
+    {InputCause::RowNumber,
+     {"the line holds three values, the first an unsigned integer, as a line does where an "
+      "index column or row names, which pandas and R write by default, put a row number before "
+      "its cells",
+      kWithoutRowNames}},
     {InputCause::NoBreakSpace,
      {"the value holds a no-break space, the bytes C2 A0, which a spreadsheet may write between "
       "groups of digits",

@@ -116,6 +116,7 @@ enum class InputCause {
   QuotedCommaBeforeThreeDigits,
   QuotedRowName,
   Quotes,
+  RowNumber,
   NoBreakSpace,
   NoBreakSpaceByte,
   UnicodeMinus,
@@ -223,7 +224,7 @@ inline constexpr char kCountIndexNote[] =
     "an index column or row names, which pandas and R write by default, put a cell before the "
     "count";
 inline constexpr char kCountIndexHelp[] =
-    "save the file without the index or row names (pandas: index=False; R: row.names=FALSE), "
+    "save the file without the index or row names (pandas: index=False; R: row.names = FALSE), "
     "with the count alone on line 1";
 inline constexpr char kCountHelp[] = "put the number of pairs, alone, on line 1";
 

@@ -7,7 +7,7 @@ namespace rt {
 namespace {
 bool is_ascii_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool is_ascii(char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using list_bytes::is_digit;
 
 // Not substr(), whose range check would pull the C++ library's
 // out_of_range into a build without inlining.

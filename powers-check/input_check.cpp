@@ -186,6 +186,7 @@ private:
   void show_pair(const ReadItems &read);
   bool values_follow();
   long long first_dropped_value(long long from, long long to) const;
+  int row_number_origin(const ReadItems &read, long long dropped) const;
 
   template <typename Build> void add_finding(Kind kind, long long offset, Build build);
   void add_located(rt::ReportText &text, long long offset, const rt::ReportText &message) {
@@ -215,6 +216,12 @@ private:
   // whose copies go on.
   long long slash_offset_ = -1;
   long long repeated_offset_ = -1;
+  // The last pair's line that began with its row number, and where that
+  // count began (0 or 1).
+  struct {
+    long long pair = -2;
+    int origin = -1;
+  } row_numbers_;
 
   Growing<Finding> findings_;
   long long found_[kKinds] = {};
@@ -423,6 +430,32 @@ long long Checker::first_dropped_value(long long from, long long to) const {
   return -1;
 }
 
+// Where a pair's line may begin with its row number: 0 where its base is
+// the line's row number as pandas counts the pairs' lines (0, 1, 2, ...), 1
+// as R counts them (1, 2, 3, ...), with one value after the exponent; -1
+// where not.
+int Checker::row_number_origin(const ReadItems &read, long long dropped) const {
+  const ItemRead &base = read.items[0];
+  if (base.got != ItemRead::Got::Value || base.from_later_line ||
+      read.items[1].got != ItemRead::Got::Value || read.items[1].from_later_line)
+    return -1;
+  const ValueText last = value_text(input_, dropped);
+  if (first_dropped_value(dropped + static_cast<long long>(last.length), read.rest_end) >= 0)
+    return -1;
+  const ValueText base_text = value_text(input_, base.offset);
+  const std::string_view text = base_text.view();
+  // As an index writes it: no sign, no point, no leading zero.
+  if (!all_digits(text) || text.size() > 18 || (text.size() > 1 && text[0] == '0'))
+    return -1;
+  long long number = 0;
+  for (const char digit : text)
+    number = number * 10 + (digit - '0');
+  const long long pair = reads_ - 2; // the count's READ is the first
+  if (number == pair)
+    return 0;
+  return number == pair + 1 ? 1 : -1;
+}
+
 // "the base "2" and the exponent "5"", as the items were written.
 void Checker::add_items(rt::ReportText &text, Statement statement, const ReadItems &read) {
   static const char *const kPairItems[] = {cw::kTheBase, cw::kTheExponent};
@@ -468,6 +501,13 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
   if (dropped < 0 ||
       (input_.read_back(dropped, &first_dropped, 1) == 1 && first_dropped == '/'))
     return;
+  // A row number on the line before, counted alike, makes this one more
+  // than a decimal comma's chance.
+  const int origin = statement == Statement::Pair ? row_number_origin(read, dropped) : -1;
+  const bool row_numbers_go_on =
+      origin >= 0 && row_numbers_.origin == origin && row_numbers_.pair == reads_ - 3;
+  if (origin >= 0)
+    row_numbers_ = {reads_ - 2, origin};
   add_finding(Kind::DroppedValues, dropped, [&](rt::ReportText &text) {
     rt::ReportText message;
     message.add(cw::kWarning);
@@ -506,6 +546,17 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
     std::string_view digits = first_text.view();
     if (!digits.empty() && bytes::is_sign(digits[0]))
       digits.remove_prefix(1);
+    if (origin >= 0) {
+      rt::ReportText note;
+      note.add("\"");
+      rt::add_shown(note, first_text.view());
+      note.add("\"");
+      note.add(cw::kMayBeRowNumber);
+      note.add(words::kIndexPutsRowNumber.text);
+      add_note_and_help(text, text_of(note), words::kWithoutRowNames.text);
+    }
+    if (row_numbers_go_on)
+      return;
     if (joined && all_digits(digits) && all_digits(second_text.view())) {
       rt::ReportText note;
       note.add("\"");
@@ -517,7 +568,7 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
       note.add(thousands ? cw::kThousandsCommaNote : cw::kDecimalCommaNote);
       add_note_and_help(text, text_of(note),
                         thousands ? cw::kThousandsCommaHelp : cw::kDecimalCommaHelp);
-    } else {
+    } else if (origin < 0) {
       add_note_and_help(text, cw::kExtraValuesNote, cw::kExtraValuesHelp);
     }
   });
@@ -689,7 +740,7 @@ void Checker::check_count(const ReadItems &read) {
     add_located(text, item.offset, message);
     // An index before the count: its cell empty, or 0, then the values.
     if (item.got == ItemRead::Got::Null || (count_ == 0 && dropped >= 0))
-      add_note_and_help(text, cw::kCountIndexNote, cw::kCountIndexHelp);
+      add_note_and_help(text, cw::kCountIndexNote.text, cw::kCountIndexHelp.text);
     else {
       add_help(text, cw::kCountHelp);
     }

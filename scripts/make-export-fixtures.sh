@@ -168,6 +168,8 @@ export("pandas-tab.tsv", sep="\t", header=False, index=False)
 export("pandas-decimal-comma.csv", decimal=",", header=False, index=False)
 export("pandas-tab-decimal-comma.tsv", sep="\t", decimal=",", header=False, index=False)
 export("pandas-index.csv", header=False)
+whole = pd.DataFrame({"base": [2, -2, 10], "exponent": [2, 3, -1]})
+export("pandas-index-whole-numbers.csv", whole, header=False)
 short = pd.DataFrame({"base": [2.5, -2.0, 10.0],
                       "exponent": pd.array([2, 3, None], dtype="Int64")})
 export("pandas-empty-last-exponent.csv", short, header=False, index=False)

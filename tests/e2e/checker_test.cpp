@@ -173,6 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    {"2:3: error: read 2, item 2", "3:3: error: read 3, item 2",
                     "4:3: error: read 4, item 2"}},
+        ExportCase{"pandas-index-whole-numbers.csv",
+                   1,
+                   {"2:5: warning: read 2 takes the base \"0\" and the exponent \"2\", and drops "
+                    "the rest of its line, \"2\"",
+                    "3:6: warning: read 3 takes the base \"1\" and the exponent \"-2\", and drops "
+                    "the rest of its line, \"3\"",
+                    "4:6: warning: read 4 takes the base \"2\" and the exponent \"10\", and drops "
+                    "the rest of its line, \"-1\""}},
         ExportCase{"pandas-decimal-comma.csv",
                    2,
                    {"2:1: error: read 2, item 1", "3:1: error: read 3, item 1",
@@ -324,6 +332,68 @@ INSTANTIATE_TEST_SUITE_P(
                  "note: no read took values from more than one line, so no line lacks a value\n"
                  "help: if a count at the input's start says how many lines follow, check it\n"
                  "note: powers stops here, its report beginning \"list in: end of file\"\n"}));
+
+// The notes on a line that drops a value: a row number where the base is
+// the line's number as pandas or R counts the lines of pairs, and a decimal
+// comma as well unless the line before began with its number too.
+struct DroppedCase {
+  const char *what;
+  std::string input;
+  std::vector<std::vector<std::string>> notes; // of each finding
+};
+
+void PrintTo(const DroppedCase &c, std::ostream *out) { *out << c.what; }
+
+class CheckerDroppedTest : public testing::TestWithParam<DroppedCase> {};
+
+std::string row_note(const std::string &base) {
+  return "note: \"" + base +
+         "\" may be the line's row number (pandas counts from 0, R from 1): an index column or "
+         "row names, which pandas and R write by default, put a row number before its cells";
+}
+std::string comma_note(const std::string &number) {
+  return "note: \"" + number +
+         "\" may be one number written with a decimal comma, which reads as two values";
+}
+const std::string kExtraValuesNote =
+    "note: powers takes the count alone from its line, and the base and the exponent from a "
+    "pair's, and skips what follows them";
+
+TEST_P(CheckerDroppedTest, NamesTheLikelyCause) {
+  if (programs().powers_check.empty())
+    GTEST_SKIP() << "no --powers-check given";
+  const DroppedCase &c = GetParam();
+  ScratchDir dir;
+  dir.write(kPowersInput.name, c.input);
+  const RunResult result = run_checker(dir);
+  std::vector<std::vector<std::string>> notes;
+  std::istringstream lines(result.standard_output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(": warning: ") != std::string::npos)
+      notes.emplace_back();
+    else if (line.rfind("note: ", 0) == 0 && !notes.empty())
+      notes.back().push_back(line);
+  }
+  EXPECT_EQ(notes, c.notes) << result.standard_output;
+  EXPECT_EQ(exit_status(result), 1) << result.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CheckerDroppedTest,
+    testing::Values(
+        DroppedCase{"pandas' index before whole numbers",
+                    file_text(std::filesystem::path(EXPORTS_DIR) /
+                              "pandas-index-whole-numbers.csv"),
+                    {{row_note("0"), comma_note("0,2")}, {row_note("1")}, {row_note("2")}}},
+        DroppedCase{"R's row names, blanks between", "2\n1 2 2\n2 10 -1\n",
+                    {{row_note("1")}, {row_note("2")}}},
+        DroppedCase{"a decimal comma that matches a row number once", "2\n0,5,2\n7,5,2\n",
+                    {{row_note("0"), comma_note("0,5")}, {comma_note("7,5")}}},
+        DroppedCase{"rows counted from 0, then from 1", "2\n0,2,2\n2,5,2\n",
+                    {{row_note("0"), comma_note("0,2")}, {row_note("2"), comma_note("2,5")}}},
+        DroppedCase{"two values left", "1\n0,2,2,2\n", {{comma_note("0,2")}}},
+        DroppedCase{"not as an index writes it", "2\n00,2,2\n+1 2 2\n",
+                    {{comma_note("00,2")}, {kExtraValuesNote}}}));
 
 TEST_F(CheckerTest, LimitsEachKindAndCountsTheRest) {
   ScratchDir dir;

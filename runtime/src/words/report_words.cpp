@@ -48,10 +48,10 @@ constexpr char kPointAndNoGroups[] =
     "number format, or by setting the sheet's or the system's language to one that writes a "
     "point), and only then save without quotes: dropping the quotes alone splits the number at "
     "its comma into two values";
+constexpr auto kRowNumberCause = join(
+    "the line holds three values, the first an unsigned integer, as a line does where ",
+    kIndexPutsRowNumber.text);
 constexpr char kNoGroups[] = "save the numbers without a thousands separator";
-constexpr char kWithoutRowNames[] =
-    "save the file without the index or row names (pandas: index=False; R: row.names = FALSE), "
-    "so that each line begins with its first number";
 
 constexpr Row<InputCause, CauseWords> kCauses[] = {
     {InputCause::HeaderRow,
@@ -99,15 +99,12 @@ constexpr Row<InputCause, CauseWords> kCauses[] = {
     {InputCause::QuotedRowName,
      {"the line's first cell is in quotes and the numbers after it are not, as R writes the "
       "row names before the cells of each row",
-      kWithoutRowNames}},
+      kWithoutRowNames.text}},
     {InputCause::Quotes,
      {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
       "format the cells as numbers, or save the file without quotes"}},
     {InputCause::RowNumber,
-     {"the line holds three values, the first an unsigned integer, as a line does where an "
-      "index column or row names, which pandas and R write by default, put a row number before "
-      "its cells",
-      kWithoutRowNames}},
+     {kRowNumberCause.text, kWithoutRowNames.text}},
     {InputCause::NoBreakSpace,
      {"the value holds a no-break space, the bytes C2 A0, which a spreadsheet may write between "
       "groups of digits",

@@ -5,6 +5,8 @@
 #ifndef RUNTIME_REPORT_WORDS_H
 #define RUNTIME_REPORT_WORDS_H
 
+#include <cstddef>
+
 #include "system/system.h"
 #include "words/list_error.h"
 
@@ -130,6 +132,33 @@ struct CauseWords {
   const char *help;
 };
 const CauseWords &cause(InputCause cause);
+
+// Words joined at compile time, so that a phrase two texts share is written
+// once.
+template <std::size_t kSize> struct Joined {
+  char text[kSize];
+};
+template <std::size_t... kSizes> constexpr auto join(const char (&...parts)[kSizes]) {
+  Joined<(kSizes + ...) - sizeof...(kSizes) + 1> joined{};
+  std::size_t at = 0;
+  auto add = [&](const char *part) {
+    while (*part != '\0')
+      joined.text[at++] = *part++;
+  };
+  (add(parts), ...);
+  joined.text[at] = '\0';
+  return joined;
+}
+
+// An index column or row names before the cells, as pandas and R write by
+// default: before the count, or before each pair as its row number.
+inline constexpr char kIndexPuts[] =
+    "an index column or row names, which pandas and R write by default, put ";
+inline constexpr auto kIndexPutsRowNumber = join(kIndexPuts, "a row number before its cells");
+inline constexpr char kSaveWithoutIndex[] =
+    "save the file without the index or row names (pandas: index=False; R: row.names = FALSE), ";
+inline constexpr auto kWithoutRowNames =
+    join(kSaveWithoutIndex, "so that each line begins with its first number");
 inline constexpr char kNote[] = "note: ";
 inline constexpr char kHelp[] = "help: ";
 
@@ -220,12 +249,8 @@ inline constexpr char kCountNull[] = "the count is a null value (an empty first 
 inline constexpr char kCountSlash[] = "a slash ends the first read before the count, which stays 0";
 inline constexpr char kEmptyTable[] = ": powers reads no pair and writes an empty table, "
                                       "though values follow";
-inline constexpr char kCountIndexNote[] =
-    "an index column or row names, which pandas and R write by default, put a cell before the "
-    "count";
-inline constexpr char kCountIndexHelp[] =
-    "save the file without the index or row names (pandas: index=False; R: row.names = FALSE), "
-    "with the count alone on line 1";
+inline constexpr auto kCountIndexNote = join(kIndexPuts, "a cell before the count");
+inline constexpr auto kCountIndexHelp = join(kSaveWithoutIndex, "with the count alone on line 1");
 inline constexpr char kCountHelp[] = "put the number of pairs, alone, on line 1";
 
 // A READ that leaves values on its last line.
@@ -235,6 +260,9 @@ inline constexpr char kNoValue[] = " (none: a null)";
 inline constexpr char kDropsRest[] = ", and drops the rest of its line, ";
 inline constexpr char kDecimalCommaNote[] =
     " may be one number written with a decimal comma, which reads as two values";
+// "0" may be the line's row number (pandas counts from 0, R from 1): ...
+inline constexpr char kMayBeRowNumber[] = " may be the line's row number (pandas counts from 0, R "
+                                          "from 1): ";
 inline constexpr char kDecimalCommaHelp[] =
     "use a point as the decimal mark (the sheet's or the system's language, or the cells' "
     "number format), with commas, blanks or tabs between values";

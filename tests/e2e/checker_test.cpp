@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program_files.h"
@@ -50,21 +51,69 @@ int exit_status(const RunResult &result) {
   return WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the digits that begin at from, or from where there are none.
+std::size_t digits_end(std::string_view text, std::size_t from) {
+  while (from < text.size() && is_digit(text[from]))
+    ++from;
+  return from;
+}
+
+// A place and what follows it, ":LINE:COLUMN: rest" (one number or more):
+// the place with its blank, and the rest.
+struct Placed {
+  std::string_view place;
+  std::string_view rest;
+};
+
+std::optional<Placed> split_place(std::string_view text) {
+  std::size_t end = 0;
+  while (end < text.size() && (text[end] == ':' || is_digit(text[end])))
+    ++end;
+  if (end < 3 || text[0] != ':' || text[end - 1] != ':' || end == text.size() || text[end] != ' ')
+    return std::nullopt;
+  return Placed{text.substr(0, end + 1), text.substr(end + 1)};
+}
+
+// The place and the rest of a line that begins with the input's name.
+std::optional<Placed> after_input_name(std::string_view line) {
+  if (!line.starts_with(kPowersInput.name))
+    return std::nullopt;
+  return split_place(line.substr(std::string_view(kPowersInput.name).size()));
+}
+
+// "read R" or "read R, item K" at the start of text: its length, or 0.
+std::size_t read_and_item_length(std::string_view text) {
+  constexpr std::string_view read = "read ", item = ", item ";
+  if (!text.starts_with(read))
+    return 0;
+  std::size_t end = digits_end(text, read.size());
+  if (end == read.size())
+    return 0;
+  if (text.substr(end).starts_with(item)) {
+    const std::size_t item_end = digits_end(text, end + item.size());
+    if (item_end > end + item.size())
+      end = item_end;
+  }
+  return end;
+}
+
 // The first line of each finding, the input's name left out; of an error
 // only its place and its READ and item, which the report's own tests pin.
 std::vector<std::string> finding_lines(const std::string &output) {
-  static const std::regex finding("^PotenciasEntrada\\.txt:([0-9:]+ (warning|error): .*)$");
-  static const std::regex error_head("^([0-9:]+ error: read [0-9]+(, item [0-9]+)?).*$");
+  constexpr std::string_view warning = "warning: ", error = "error: ";
   std::vector<std::string> lines;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
-    std::smatch match;
-    if (!std::regex_match(line, match, finding))
+    const std::optional<Placed> placed = after_input_name(line);
+    if (!placed || !(placed->rest.starts_with(warning) || placed->rest.starts_with(error)))
       continue;
-    std::string found = match[1];
-    std::smatch head;
-    if (std::regex_match(found, head, error_head))
-      found = head[1];
+    std::string found(placed->place.substr(1));
+    const std::string_view message = placed->rest;
+    const std::size_t head =
+        message.starts_with(error) ? read_and_item_length(message.substr(error.size())) : 0;
+    found += head != 0 ? message.substr(0, error.size() + head) : message;
     lines.push_back(found);
   }
   return lines;
@@ -463,9 +512,7 @@ TEST_F(CheckerTest, ReadsTheFuzzCorpusAsPowersDoes) {
   // Two runs an input: too slow under an emulator for the whole corpus.
   if (programs().platform != Platform::Posix)
     GTEST_SKIP() << "native only";
-  static const std::regex record("^PotenciasEntrada\\.txt:[0-9]+: .*, record \"(.*)\"$");
-  static const std::regex powers_place("^.*PotenciasEntrada\\.txt(:[0-9:]+: .*)$");
-  static const std::regex checker_place("^PotenciasEntrada\\.txt(:[0-9:]+: )error: (.*)$");
+  constexpr std::string_view record = ", record \"";
   std::vector<std::filesystem::path> inputs;
   for (const auto &entry : std::filesystem::directory_iterator(FUZZ_CORPUS_DIR))
     inputs.push_back(entry.path());
@@ -483,9 +530,13 @@ TEST_F(CheckerTest, ReadsTheFuzzCorpusAsPowersDoes) {
       std::string records;
       std::istringstream lines(checked.standard_output);
       for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, record))
-          records += match[1].str() + "\n";
+        // A --show line: the input's name and a line number, the pair and
+        // its record in quotes last.
+        const std::optional<Placed> placed = after_input_name(line);
+        const std::size_t at = std::string_view(line).rfind(record);
+        if (placed && digits_end(placed->place, 1) + 2 == placed->place.size() &&
+            at != std::string_view::npos && line.back() == '"' && at + record.size() < line.size())
+          records += line.substr(at + record.size(), line.size() - at - record.size() - 1) + "\n";
       }
       EXPECT_EQ(dir.read(kPowersOutput.name).value_or("(none)"), records);
       continue;
@@ -496,13 +547,25 @@ TEST_F(CheckerTest, ReadsTheFuzzCorpusAsPowersDoes) {
     std::string where_powers, where_checked;
     std::istringstream report(testing_support::after_the_lately_line(ran.standard_error));
     std::string line;
-    std::smatch match;
-    if (std::getline(report, line) && std::regex_match(line, match, powers_place))
-      where_powers = match[1];
+    if (std::getline(report, line)) {
+      // The full path's last occurrence of the name that a place follows.
+      for (std::size_t at = line.size();
+           (at = line.rfind(kPowersInput.name, at)) != std::string::npos; --at) {
+        if (after_input_name(std::string_view(line).substr(at))) {
+          where_powers = line.substr(at + std::string_view(kPowersInput.name).size());
+          break;
+        }
+        if (at == 0)
+          break;
+      }
+    }
     std::istringstream found(checked.standard_output);
-    while (where_checked.empty() && std::getline(found, line))
-      if (std::regex_match(line, match, checker_place))
-        where_checked = match[1].str() + match[2].str();
+    while (where_checked.empty() && std::getline(found, line)) {
+      const std::optional<Placed> placed = after_input_name(line);
+      if (placed && placed->rest.starts_with("error: "))
+        where_checked = std::string(placed->place) +
+                        std::string(placed->rest.substr(std::string_view("error: ").size()));
+    }
     EXPECT_FALSE(where_powers.empty()) << ran.standard_error;
     EXPECT_EQ(where_checked, where_powers) << ran.standard_error << checked.standard_output;
   }

@@ -162,6 +162,9 @@ TEST_P(SignalAtAShortWriteTest, LeavesTheWholeRecords) {
   if (programs().platform == Platform::Qemu && c.signal == SIGRTMIN)
     GTEST_SKIP() << "qemu-user keeps the lowest real-time signals for itself: the program never "
                     "sees the one sent";
+  if (programs().platform == Platform::Qemu && (c.signal == SIGSEGV || c.signal == SIGBUS))
+    GTEST_SKIP() << "qemu-user takes a SIGSEGV sent from outside during a system call for a fault "
+                    "of its own and ends, at times before the program sees it";
 #ifdef PROGRAMS_SANITIZED
   if (c.signal == SIGSEGV)
     GTEST_SKIP() << "the sanitizers' run-time handles SIGSEGV, and reports it";

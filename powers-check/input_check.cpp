@@ -75,6 +75,9 @@ private:
   std::size_t capacity_ = 0;
 };
 
+// The items of a pair's READ, by their place in it.
+constexpr const char *kPairItems[] = {cw::kTheBase, cw::kTheExponent};
+
 // What one item of a READ received, and where.
 struct ItemRead {
   enum class Got { Value, Null, Nothing }; // nothing: a slash ended the READ
@@ -194,6 +197,12 @@ private:
   }
   void add_note_and_help(rt::ReportText &text, std::string_view note, const char *help);
   void add_help(rt::ReportText &text, const char *help);
+  // "warning: read N", where a finding about the READ under way begins.
+  void add_read_warning(rt::ReportText &message) const {
+    message.add(cw::kWarning);
+    message.add(words::kRead);
+    message.add(reads_);
+  }
   void add_items(rt::ReportText &text, Statement statement, const ReadItems &read);
   void write_findings();
 
@@ -458,7 +467,6 @@ int Checker::row_number_origin(const ReadItems &read, long long dropped) const {
 
 // "the base "2" and the exponent "5"", as the items were written.
 void Checker::add_items(rt::ReportText &text, Statement statement, const ReadItems &read) {
-  static const char *const kPairItems[] = {cw::kTheBase, cw::kTheExponent};
   for (int i = 0; i < read.count; ++i) {
     if (i > 0)
       text.add(cw::kAnd);
@@ -480,9 +488,7 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
     const long long offset = read.items[read.count - 1].offset;
     add_finding(Kind::DroppedCopies, offset, [&](rt::ReportText &text) {
       rt::ReportText message;
-      message.add(cw::kWarning);
-      message.add(words::kRead);
-      message.add(reads_);
+      add_read_warning(message);
       message.add(cw::kDropsCopies);
       message.add(static_cast<long long>(read.copies_dropped));
       message.add(cw::kCopiesOf);
@@ -510,9 +516,7 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
     row_numbers_ = {reads_ - 2, origin};
   add_finding(Kind::DroppedValues, dropped, [&](rt::ReportText &text) {
     rt::ReportText message;
-    message.add(cw::kWarning);
-    message.add(words::kRead);
-    message.add(reads_);
+    add_read_warning(message);
     message.add(cw::kReadTakes);
     add_items(message, statement, read);
     message.add(cw::kDropsRest);
@@ -575,7 +579,6 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
 }
 
 void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_before) {
-  static const char *const kPairItems[] = {cw::kTheBase, cw::kTheExponent};
   const char *const from = pairs_read_ > 0 ? cw::kFromBefore : cw::kFromStart;
   // Each null, and the slash, keep values.
   for (int i = 0; i < read.count; ++i) {
@@ -584,9 +587,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       continue;
     add_finding(Kind::KeptValue, item.offset, [&](rt::ReportText &text) {
       rt::ReportText message;
-      message.add(cw::kWarning);
-      message.add(words::kRead);
-      message.add(reads_);
+      add_read_warning(message);
       auto add_kept = [&](int kept) {
         message.add(kPairItems[kept]);
         message.add(cw::kAt);
@@ -619,9 +620,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
   if (later.from_later_line && later.got != ItemRead::Got::Nothing) {
     add_finding(Kind::SpannedLines, read.items[0].offset, [&](rt::ReportText &text) {
       rt::ReportText message;
-      message.add(cw::kWarning);
-      message.add(words::kRead);
-      message.add(reads_);
+      add_read_warning(message);
       message.add(cw::kReadTakes);
       message.add(cw::kTheBase);
       message.add(cw::kFromThisLine);

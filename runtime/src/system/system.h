@@ -77,6 +77,14 @@ void write_error_text_if_room(const char *text);
 // Allocates nothing.
 bool full_path(const char *path, char *buffer, std::size_t size);
 
+// A byte that ends a path's folder part: a slash, and on Windows a
+// backslash or a drive's colon too.
+#ifdef _WIN32
+constexpr bool is_path_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
+#else
+constexpr bool is_path_separator(char c) { return c == '/'; }
+#endif
+
 // Passes the name of each entry of folder to visit, NUL-ended and valid
 // for the call only, until visit returns false or limit names have been
 // passed, so that a huge folder costs a bounded time. False when the

@@ -356,9 +356,8 @@ bool visit_folder(const char *folder, std::size_t limit,
   if (length == 0 || length + 2 >= sizeof pattern)
     return false;
   std::memcpy(pattern, folder, length);
-  const char last = folder[length - 1];
   std::size_t end = length;
-  if (last != '\\' && last != '/' && last != ':')
+  if (!is_path_separator(folder[length - 1]))
     pattern[end++] = '\\';
   pattern[end++] = '*';
   pattern[end] = '\0';

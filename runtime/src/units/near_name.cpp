@@ -13,12 +13,6 @@ constexpr std::size_t kLongestName = 260;
 // Beyond it an extension is taken for part of a name.
 constexpr std::size_t kLongestExtension = 16;
 
-#ifdef _WIN32
-bool is_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
-#else
-bool is_separator(char c) { return c == '/'; }
-#endif
-
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The same letters in either case: ASCII only, as names are compared here.
@@ -110,7 +104,7 @@ bool consider(const char *name, void *) {
 void add_near_name_lines(ReportText &report, const char *path) {
   const std::size_t path_length = std::strlen(path);
   std::size_t name_start = path_length;
-  while (name_start > 0 && !is_separator(path[name_start - 1]))
+  while (name_start > 0 && !sys::is_path_separator(path[name_start - 1]))
     --name_start;
   if (name_start == path_length || name_start >= sizeof folder)
     return;

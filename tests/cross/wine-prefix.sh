@@ -5,7 +5,9 @@
 # streams of the program that starts them, which delays the end of a test's
 # pipe by seconds. "stop" ends the server and the services. LOADER... is
 # the command that runs the programs (the Wine loader and what it runs
-# under), so that the prefix is made by it.
+# under), so that the prefix is made by it. A prefix holds over a gigabyte
+# of copied DLLs and a CI run makes ten, so "stop" removes it; its log
+# stays beside it.
 # Usage: WINEPREFIX=DIR wine-prefix.sh start LOADER... | stop
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
@@ -23,11 +25,16 @@ start)
   loader=("${@:2}")
   if ! (wineserver -p120 && "${loader[@]}" wineboot) </dev/null >"$log" 2>&1; then
     cat "$log" >&2
+    # wineboot fails without a word on a full disk.
+    echo "wine-prefix.sh: making $WINEPREFIX failed;" \
+      "$(df -h --output=avail "$WINEPREFIX" | tail -n 1 | tr -d ' ') free there" >&2
     exit 1
   fi
   ;;
 stop)
-  wineserver -k </dev/null >>"$log" 2>&1 || true
+  # The server writes the registry as it ends: wait for it before removing.
+  { wineserver -k && wineserver -w; } </dev/null >>"$log" 2>&1 || true
+  rm -rf "$WINEPREFIX"
   ;;
 *)
   echo "usage: WINEPREFIX=DIR $0 start LOADER... | stop" >&2

@@ -185,6 +185,7 @@ private:
   void check_dropped(Statement statement, const ReadItems &read);
   void check_base(const ItemRead &base);
   void check_past_the_count();
+  bool lone_ctrl_z_from(long long offset) const;
   void add_thousands_findings();
   void show_pair(const ReadItems &read);
   bool values_follow();
@@ -784,6 +785,20 @@ void Checker::check_pairs(std::int32_t passes) {
   }
 }
 
+// A Ctrl+Z alone at the file's end, as "copy /a" leaves it, ends the input on
+// Windows; elsewhere powers reads past it no more than past any other rest.
+bool Checker::lone_ctrl_z_from(long long offset) const {
+  char chunk[256];
+  long got = input_.read_back(offset, chunk, 1);
+  if (got != 1 || chunk[0] != '\x1A')
+    return false;
+  for (long long at = offset + 1; (got = input_.read_back(at, chunk, sizeof chunk)) > 0; at += got)
+    for (long i = 0; i < got; ++i)
+      if (!bytes::is_blank(chunk[i]) && chunk[i] != '\n')
+        return false;
+  return got == 0;
+}
+
 void Checker::check_past_the_count() {
   long long first = -1;
   long long lines = 0;
@@ -804,7 +819,7 @@ void Checker::check_past_the_count() {
     if (rt::ListTokenizer(input_).skip_rest_of_record() != ListError::None)
       break;
   }
-  if (first < 0)
+  if (first < 0 || (lines == 1 && lone_ctrl_z_from(first)))
     return;
   add_finding(Kind::PastTheCount, first, [&](rt::ReportText &text) {
     rt::ReportText message;

@@ -311,6 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                      testing_support::shown(1, "-2", 0) +
                      "help: put the number of pairs, alone, on line 1\n"},
         HandCase{"a count of 0 alone", "0\n", 0, ""},
+        HandCase{"a Ctrl+Z alone at the end, as copy /a leaves it", "1\r\n2 3\r\n\x1A", 0, ""},
+        HandCase{"a Ctrl+Z and a line end after it", "1\n2 3\n\x1A\r\n", 0, ""},
         HandCase{"an empty exponent, and a slash before the first base", "3\n/\n2,,7\n2 4\n", 1,
                  "PotenciasEntrada.txt:2:1: warning: read 2 ends at a slash before the base, "
                  "which keeps the base at 0. and the exponent at 0, its value before any read\n" +
@@ -443,6 +445,20 @@ INSTANTIATE_TEST_SUITE_P(
         DroppedCase{"two values left", "1\n0,2,2,2\n", {{comma_note("0,2")}}},
         DroppedCase{"not as an index writes it", "2\n00,2,2\n+1 2 2\n",
                     {{comma_note("00,2")}, {kExtraValuesNote}}}));
+
+// Only a Ctrl+Z alone at the end is let pass where it does not end the input.
+TEST_F(CheckerTest, AValueAfterACtrlZIsStillPastTheCount) {
+  ScratchDir dir;
+  dir.write(kPowersInput.name, "1\n2 3\n\x1A 4\n");
+  const RunResult result = run_checker(dir);
+  const bool ends_at_ctrl_z = programs().platform == Platform::Windows;
+  EXPECT_EQ(finding_lines(result.standard_output),
+            ends_at_ctrl_z ? std::vector<std::string>{}
+                           : std::vector<std::string>{"3:1: warning: values go on after the "
+                                                      "count's 1 pair: powers reads none of them"})
+      << result.standard_output;
+  EXPECT_EQ(exit_status(result), ends_at_ctrl_z ? 0 : 1);
+}
 
 TEST_F(CheckerTest, LimitsEachKindAndCountsTheRest) {
   ScratchDir dir;

@@ -35,9 +35,11 @@ std::string file_text(const std::filesystem::path &path) {
 
 // Its standard output as lines end on Linux: a Windows console program's
 // end in CR LF.
-RunResult run_checker(const ScratchDir &dir, std::vector<std::string> arguments = {}) {
+RunResult run_checker(const ScratchDir &dir, std::vector<std::string> arguments = {},
+                      std::string standard_input = {}) {
   RunOptions options;
   options.arguments = std::move(arguments);
+  options.standard_input = std::move(standard_input);
   RunResult result = testing_support::run_program(programs().powers_check, dir.path(), options);
   if (programs().platform == Platform::Windows) {
     for (std::string *text : {&result.standard_output, &result.standard_error})
@@ -494,6 +496,12 @@ TEST_F(CheckerTest, ArgumentsAsGnuProgramsTakeThem) {
   RunResult result = run_checker(dir, {"other.txt"});
   EXPECT_EQ(finding_lines(result.standard_output).size(), 0u);
   EXPECT_EQ(result.standard_output.rfind("other.txt:2:5: warning: ", 0), 0u)
+      << result.standard_output;
+  EXPECT_EQ(exit_status(result), 1);
+
+  // "-": standard input, its lines ended as Windows ends them too.
+  result = run_checker(dir, {"-"}, "1\r\n2 3 4\r\n");
+  EXPECT_EQ(result.standard_output.rfind("-:2:5: warning: read 2 takes the base \"2\"", 0), 0u)
       << result.standard_output;
   EXPECT_EQ(exit_status(result), 1);
 

@@ -388,10 +388,9 @@ void check_as_powers_read(const std::string &report, const std::string &records)
   // error, after "error: ".
   const std::size_t lately = report.find("\nlately ");
   const std::string located = report.substr(report.find('\n', lately + 1) + 1);
-  const std::string place = located.substr(located.find(kPowersInput.name) +
-                                               std::strlen(kPowersInput.name),
-                                           located.find('\n') - located.find(kPowersInput.name) -
-                                               std::strlen(kPowersInput.name));
+  const std::string place = located.substr(
+      located.find(kPowersInput.name) + std::strlen(kPowersInput.name),
+      located.find('\n') - located.find(kPowersInput.name) - std::strlen(kPowersInput.name));
   // The first line "NAME:LINE:COLUMN: error: ", or with fewer numbers.
   const std::string name = kPowersInput.name;
   std::string checked;
@@ -402,7 +401,8 @@ void check_as_powers_read(const std::string &report, const std::string &records)
     if (line.compare(0, name.size(), name) != 0)
       continue;
     std::size_t numbers = name.size();
-    while (numbers < line.size() && (line[numbers] == ':' || rt::list_bytes::is_digit(line[numbers])))
+    while (numbers < line.size() &&
+           (line[numbers] == ':' || rt::list_bytes::is_digit(line[numbers])))
       ++numbers;
     const std::string severity = " error: ";
     if (line.compare(numbers, severity.size(), severity) == 0)

@@ -112,9 +112,8 @@ ValueText value_text(const rt::InputStream &input, long long offset) {
 }
 
 bool all_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return bytes::is_digit(c);
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return bytes::is_digit(c); });
 }
 
 // An optional sign, one to three digits that do not begin with 0, a point
@@ -505,8 +504,7 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
   const long long dropped = first_dropped_value(read.rest, read.rest_end);
   char first_dropped = '\0';
   // A slash after the values ends the line's list, as a comment's mark.
-  if (dropped < 0 ||
-      (input_.read_back(dropped, &first_dropped, 1) == 1 && first_dropped == '/'))
+  if (dropped < 0 || (input_.read_back(dropped, &first_dropped, 1) == 1 && first_dropped == '/'))
     return;
   // A row number on the line before, counted alike, makes this one more
   // than a decimal comma's chance.
@@ -656,8 +654,8 @@ void Checker::check_base(const ItemRead &base) {
   }
   char after[2];
   const long long end = base.offset + static_cast<long long>(text.length);
-  const bool decimal_comma_follows = input_.read_back(end, after, 2) == 2 && after[0] == ',' &&
-                                     bytes::is_digit(after[1]);
+  const bool decimal_comma_follows =
+      input_.read_back(end, after, 2) == 2 && after[0] == ',' && bytes::is_digit(after[1]);
   if (!decimal_comma_follows) {
     ++thousands_.shaped;
     if (options_.limit == 0 || static_cast<long long>(thousands_.bases.size()) < options_.limit)

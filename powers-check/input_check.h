@@ -9,8 +9,8 @@ namespace check {
 
 struct Options {
   const char *file = "PotenciasEntrada.txt"; // as findings name it
-  bool show = false;                          // each pair as read
-  long long limit = 10;                       // findings of each kind shown; 0: all
+  bool show = false;                         // each pair as read
+  long long limit = 10;                      // findings of each kind shown; 0: all
 };
 
 // The exit status.

@@ -70,8 +70,7 @@ int main(int argc, char **argv) {
   if (std::strcmp(options.file, "-") != 0) {
     fd = rt::sys::open_existing_for_reading(options.file);
     if (fd < 0) {
-      std::fprintf(stderr, "%s: %s: %s\n", cw::kProgram, options.file,
-                   rt::sys::error_reason(-fd));
+      std::fprintf(stderr, "%s: %s: %s\n", cw::kProgram, options.file, rt::sys::error_reason(-fd));
       return static_cast<int>(check::Verdict::PowersFails);
     }
   }

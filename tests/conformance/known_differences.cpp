@@ -61,13 +61,11 @@ std::string without_lately_line(const std::string &report) {
 // The reference has no such lines; they are left out here.
 std::string without_location_lines(const std::string &report) {
   std::vector<std::string> lines = split_records(report);
-  const auto located = std::find_if(lines.begin() + (lines.empty() ? 0 : 1), lines.end(),
-                                    [](const std::string &line) {
-                                      return !line.starts_with("apparent state: ") &&
-                                             !line.starts_with("last format: ") &&
-                                             !line.starts_with("lately ") &&
-                                             !line.starts_with("(libf2c f__fatal");
-                                    });
+  const auto located = std::find_if(
+      lines.begin() + (lines.empty() ? 0 : 1), lines.end(), [](const std::string &line) {
+        return !line.starts_with("apparent state: ") && !line.starts_with("last format: ") &&
+               !line.starts_with("lately ") && !line.starts_with("(libf2c f__fatal");
+      });
   const auto end = std::find_if(located, lines.end(), [](const std::string &line) {
     return line.starts_with("(libf2c f__fatal");
   });

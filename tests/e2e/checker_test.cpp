@@ -167,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"calc-en-US-1252.csv", 0, {}}, ExportCase{"gnumeric.csv", 0, {}},
         ExportCase{"pandas-plain.csv", 0, {}}, ExportCase{"pandas-tab.tsv", 0, {}},
         ExportCase{"r-write-table-plain.txt", 0, {}},
-        ExportCase{"r-cat-no-final-line-end.txt", 0, {}},
-        ExportCase{"python-csv-crlf.csv", 0, {}},
+        ExportCase{"r-cat-no-final-line-end.txt", 0, {}}, ExportCase{"python-csv-crlf.csv", 0, {}},
         // Read without a word, and wrong.
         ExportCase{"calc-de-DE-tab.txt",
                    1,
@@ -256,8 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"r-write-csv-no-row-names.csv",
                    2,
                    {"1:1: error: read 1, item 1", "3:1: error: read 2, item 2"}},
-        ExportCase{"python-csv-ctrl-z.csv", 2, {"3:1: error: read 3, item 1"},
-                   {"2: error: read 3"}}));
+        ExportCase{
+            "python-csv-ctrl-z.csv", 2, {"3:1: error: read 3, item 1"}, {"2: error: read 3"}}));
 
 // What no export in the table writes, each with what the checker says.
 struct HandCase {
@@ -294,11 +293,10 @@ const std::string kIndexHelp =
 INSTANTIATE_TEST_SUITE_P(
     Inputs, CheckerHandTest,
     testing::Values(
-        HandCase{"blank lines, blanks and a comma after the values", "2\n\n2 3 ,\n\n  4\t5\n\n",
-                 0, ""},
+        HandCase{"blank lines, blanks and a comma after the values", "2\n\n2 3 ,\n\n  4\t5\n\n", 0,
+                 ""},
         HandCase{"a slash after a line's values", "1\n2 3 / the first\n", 0, ""},
-        HandCase{"an empty first cell: a null count",
-                 ",V1,V2\n1,2.5,2\n", 1,
+        HandCase{"an empty first cell: a null count", ",V1,V2\n1,2.5,2\n", 1,
                  "PotenciasEntrada.txt:1:1: warning: the count is a null value (an empty first "
                  "cell), which leaves it 0: powers reads no pair and writes an empty table, though "
                  "values follow\n" +
@@ -367,8 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                      testing_support::shown(3, "12.000 1", 0) +
                      "help: save the numbers with no thousands separator and a point as the "
                      "decimal mark; if the value shown is meant, nothing is wrong\n"},
-        HandCase{"three decimals where others have two: no guess", "2\n1.500 2\n2.25 1\n", 0,
-                 ""},
+        HandCase{"three decimals where others have two: no guess", "2\n1.500 2\n2.25 1\n", 0, ""},
         HandCase{"faults on two lines", "3\n2 x\n3 4.5\n", 2,
                  "PotenciasEntrada.txt:2:3: error: read 2, item 2: \"x\" is not a number\n" +
                      testing_support::shown(2, "2 x", 2) +
@@ -434,18 +431,22 @@ TEST_P(CheckerDroppedTest, NamesTheLikelyCause) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, CheckerDroppedTest,
     testing::Values(
-        DroppedCase{"pandas' index before whole numbers",
-                    file_text(std::filesystem::path(EXPORTS_DIR) /
-                              "pandas-index-whole-numbers.csv"),
-                    {{row_note("0"), comma_note("0,2")}, {row_note("1")}, {row_note("2")}}},
-        DroppedCase{"R's row names, blanks between", "2\n1 2 2\n2 10 -1\n",
+        DroppedCase{
+            "pandas' index before whole numbers",
+            file_text(std::filesystem::path(EXPORTS_DIR) / "pandas-index-whole-numbers.csv"),
+            {{row_note("0"), comma_note("0,2")}, {row_note("1")}, {row_note("2")}}},
+        DroppedCase{"R's row names, blanks between",
+                    "2\n1 2 2\n2 10 -1\n",
                     {{row_note("1")}, {row_note("2")}}},
-        DroppedCase{"a decimal comma that matches a row number once", "2\n0,5,2\n7,5,2\n",
+        DroppedCase{"a decimal comma that matches a row number once",
+                    "2\n0,5,2\n7,5,2\n",
                     {{row_note("0"), comma_note("0,5")}, {comma_note("7,5")}}},
-        DroppedCase{"rows counted from 0, then from 1", "2\n0,2,2\n2,5,2\n",
+        DroppedCase{"rows counted from 0, then from 1",
+                    "2\n0,2,2\n2,5,2\n",
                     {{row_note("0"), comma_note("0,2")}, {row_note("2"), comma_note("2,5")}}},
         DroppedCase{"two values left", "1\n0,2,2,2\n", {{comma_note("0,2")}}},
-        DroppedCase{"not as an index writes it", "2\n00,2,2\n+1 2 2\n",
+        DroppedCase{"not as an index writes it",
+                    "2\n00,2,2\n+1 2 2\n",
                     {{comma_note("00,2")}, {kExtraValuesNote}}}));
 
 // Only a Ctrl+Z alone at the end is let pass where it does not end the input.

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         // "3," first: Calc and Gnumeric write the count's row with its
         // empty second cell.
         CleanExport{"calc-en-US.csv", kPairs}, CleanExport{"calc-en-US-tab.txt", kPairs},
-        CleanExport{"calc-en-US-1252.csv", kPairs}, CleanExport{"calc-en-US-large.csv", kLargePairs},
+        CleanExport{"calc-en-US-1252.csv", kPairs},
+        CleanExport{"calc-en-US-large.csv", kLargePairs},
         CleanExport{"calc-fr-FR-1252-tab.txt", kLargePairs}, CleanExport{"gnumeric.csv", kPairs},
         CleanExport{"pandas-plain.csv", kPairs}, CleanExport{"pandas-tab.tsv", kPairs},
         // "3 NA" first: what follows the count on its line is not read.

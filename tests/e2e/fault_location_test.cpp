@@ -2,8 +2,8 @@
 // the value, its line with a caret, or the line where the input ended and
 // where that READ began. Each case knows its fault's place.
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -257,8 +257,7 @@ TEST(FaultLocationBlanksTest, CountsLinesAndColumnsWhereverTheBytesFall) {
     SCOPED_TRACE(testing::PrintToString(input));
     expect_location({"blanks", input,
                      "PotenciasEntrada.txt:" + std::to_string(line) + ":" +
-                         std::to_string(column + 1) +
-                         ": read 2, item 1: \"x\" is not a number\n" +
+                         std::to_string(column + 1) + ": read 2, item 1: \"x\" is not a number\n" +
                          shown(line, shown_before + "x", column)});
   }
 }
@@ -339,8 +338,9 @@ TEST(FaultLocationReadBackTest, ReadsTheInputAgainInAFewCalls) {
             testing_support::located_in(
                 dir.path(), "PotenciasEntrada.txt:1000004:3: read 3, item 2: \"x\" is not a "
                             "number\n" +
-                                shown(1000004, "4 x", 2) + spanned_read_note(2, 1000002, 1000003, 1) +
-                                shown(1000003, "3", 0) + help_for_a_missing_value(1000002)));
+                                shown(1000004, "4 x", 2) +
+                                spanned_read_note(2, 1000002, 1000003, 1) + shown(1000003, "3", 0) +
+                                help_for_a_missing_value(1000002)));
   // Once to read it, once to read it again, and the lines shown.
   const long buffers = static_cast<long>((input.size() + kBuffer - 1) / kBuffer);
   EXPECT_LE(reads, 2 * buffers + 8) << "buffers: " << buffers;
@@ -441,8 +441,8 @@ TEST(FaultLocationPathTest, WritesAReportLongerThan4096BytesWhole) {
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
   }
   const std::string tabs(40, '\t');
-  const std::string input = "2\n" + tabs + "2\n" + tabs + "3" + tabs.substr(1) + "\n" + tabs +
-                            "x" + tabs.substr(1) + "\n";
+  const std::string input = "2\n" + tabs + "2\n" + tabs + "3" + tabs.substr(1) + "\n" + tabs + "x" +
+                            tabs.substr(1) + "\n";
   const int fd = open((folder + "/" + kInput).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
@@ -586,15 +586,14 @@ INSTANTIATE_TEST_SUITE_P(
                          "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" +
                              kChangedNote},
         // Within the second of the last write's time before.
-        ChangedInputCase{"edited in place within a second", typo_after_blank_lines(),
-                         [](const std::string &path) {
-                           blank_lines_to_blanks(path);
-                           const timespec half_a_second_on[2] = {
-                               kLongAgo[0], {kLongAgo[1].tv_sec, 500000000}};
-                           if (utimensat(AT_FDCWD, path.c_str(), half_a_second_on, 0) != 0)
-                             ADD_FAILURE() << "cannot set the times of " << path;
-                         },
-                         "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" +
-                             kChangedNote}));
+        ChangedInputCase{
+            "edited in place within a second", typo_after_blank_lines(),
+            [](const std::string &path) {
+              blank_lines_to_blanks(path);
+              const timespec half_a_second_on[2] = {kLongAgo[0], {kLongAgo[1].tv_sec, 500000000}};
+              if (utimensat(AT_FDCWD, path.c_str(), half_a_second_on, 0) != 0)
+                ADD_FAILURE() << "cannot set the times of " << path;
+            },
+            "PotenciasEntrada.txt: read 3, item 2: \"x\" is not a number\n" + kChangedNote}));
 
 } // namespace

@@ -195,10 +195,10 @@ std::string deep_directory(const ScratchDir &scratch) {
   return path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, MissingInputTest,
-    testing::Values(MissingInputCase{"in the root directory", root_directory},
-                    MissingInputCase{"in a directory of a 3000-byte path", deep_directory}));
+INSTANTIATE_TEST_SUITE_P(Paths, MissingInputTest,
+                         testing::Values(MissingInputCase{"in the root directory", root_directory},
+                                         MissingInputCase{"in a directory of a 3000-byte path",
+                                                          deep_directory}));
 
 // ---------------------------------------------------------------------------
 // A missing input whose folder holds a name that nearly matches it: the
@@ -302,9 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "PotenciasEntrada.csv",
                      Near::OtherExtension},
         NearNameCase{"none near enough",
-                     {"PotenciasSaida.txt.txt", "PotenciasEntrada (1).txt",
-                      "PotenciasEntrada.txt~", "PotenciasEntrada.txt.a b", "Potencias.txt",
-                      "PotenciasEntradas.txt", "XPotenciasEntrada.txt"},
+                     {"PotenciasSaida.txt.txt", "PotenciasEntrada (1).txt", "PotenciasEntrada.txt~",
+                      "PotenciasEntrada.txt.a b", "Potencias.txt", "PotenciasEntradas.txt",
+                      "XPotenciasEntrada.txt"},
                      "",
                      Near::None}));
 

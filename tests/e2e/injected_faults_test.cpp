@@ -102,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "PotenciasEntrada.txt:3: read 3 could read no further after 0 "
                               "items\n",
                           "  8.\n"},
-        InjectedFaultCase{"a read fails inside a pair's first value", Program::Powers,
-                          "1\n2.5 3\n",
+        InjectedFaultCase{"a read fails inside a pair's first value", Program::Powers, "1\n2.5 3\n",
                           "read:PotenciasEntrada.txt:pieces=3 read:PotenciasEntrada.txt:fail=EIO@2",
                           Ending::Abnormal,
                           input_report("list in: Input/output error", "reading") +

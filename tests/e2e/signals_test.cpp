@@ -275,8 +275,7 @@ TEST_P(SecondSignalTest, LeavesTheEndToTheFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Signals, SecondSignalTest,
     testing::Values(SecondSignalCase{"a hang-up during an interrupt", SIGINT, SIGHUP},
-                    SecondSignalCase{"an interrupt during a termination request", SIGTERM,
-                                     SIGINT},
+                    SecondSignalCase{"an interrupt during a termination request", SIGTERM, SIGINT},
                     SecondSignalCase{"an interrupt sent to the thread during a termination "
                                      "request",
                                      SIGTERM, SIGINT, true}));

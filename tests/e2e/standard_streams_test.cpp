@@ -243,8 +243,8 @@ TEST_P(FullStandardErrorTest, SignalEndsTheRunWithWholeRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, FullStandardErrorTest,
-    testing::Values(FullErrorCase{"termination request while writing", SIGTERM,
-                                  SignalWhen::Writing, Ending::ExitOne},
+    testing::Values(FullErrorCase{"termination request while writing", SIGTERM, SignalWhen::Writing,
+                                  Ending::ExitOne},
                     FullErrorCase{"interrupt while writing", SIGINT, SignalWhen::Writing,
                                   Ending::ExitOne},
                     FullErrorCase{"termination request while the report waits", SIGTERM,

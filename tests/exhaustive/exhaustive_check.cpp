@@ -207,7 +207,8 @@ int main(int argc, char **argv) {
   if (options.stride == 1)
     std::printf("every bit pattern");
   else
-    std::printf("every %llu-th bit pattern from 0", static_cast<unsigned long long>(options.stride));
+    std::printf("every %llu-th bit pattern from 0",
+                static_cast<unsigned long long>(options.stride));
   std::printf("%s, %u threads\n", options.special ? ", and the special values" : "",
               options.threads);
   std::fflush(stdout);

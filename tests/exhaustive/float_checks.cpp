@@ -77,12 +77,12 @@ bool check_round_trip(std::uint32_t bits, char *description) {
   if (passes)
     return true;
   const rt::words::FailureText failure = rt::words::failure_text(error, rt::ReadStep::ListIn, 0);
-  std::snprintf(description, kDescriptionSize, "0x%08x (%.9g): record \"%s\" read as 0x%08x (%.9g), %s%s%s",
-                static_cast<unsigned>(bits), static_cast<double>(value),
-                shown(std::string_view(record, length)).c_str(), static_cast<unsigned>(bits_of(read)),
-                static_cast<double>(read), error == rt::ListError::None ? "no error" : failure.context,
-                error == rt::ListError::None ? "" : ": ",
-                error == rt::ListError::None ? "" : failure.reason);
+  std::snprintf(
+      description, kDescriptionSize, "0x%08x (%.9g): record \"%s\" read as 0x%08x (%.9g), %s%s%s",
+      static_cast<unsigned>(bits), static_cast<double>(value),
+      shown(std::string_view(record, length)).c_str(), static_cast<unsigned>(bits_of(read)),
+      static_cast<double>(read), error == rt::ListError::None ? "no error" : failure.context,
+      error == rt::ListError::None ? "" : ": ", error == rt::ListError::None ? "" : failure.reason);
   return false;
 }
 

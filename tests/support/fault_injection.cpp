@@ -66,12 +66,8 @@ bool parse_call(const char *word, std::size_t length, Call &call) {
   static constexpr struct {
     const char *name;
     Call call;
-  } kCalls[] = {{"read", Call::Read},
-                {"pread", Call::Pread},
-                {"write", Call::Write},
-                {"close", Call::Close},
-                {"ftruncate", Call::Ftruncate},
-                {"fstat", Call::Fstat}};
+  } kCalls[] = {{"read", Call::Read},   {"pread", Call::Pread},         {"write", Call::Write},
+                {"close", Call::Close}, {"ftruncate", Call::Ftruncate}, {"fstat", Call::Fstat}};
   for (const auto &known : kCalls)
     if (std::strlen(known.name) == length && std::memcmp(known.name, word, length) == 0) {
       call = known.call;

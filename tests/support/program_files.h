@@ -90,10 +90,10 @@ inline std::string short_line_note(long long read, long long line, int taken,
                                    const std::string &text) {
   const std::string at = std::to_string(line);
   return std::string(kPowersInput.name) + ":" + at + ": note: read " + std::to_string(read) +
-         " took " + std::to_string(taken) + (taken == 1 ? " item" : " items") + " from line " +
-         at + ", and the input ends before its item " + std::to_string(taken + 1) + "\n " + at +
-         " | " + text + "\n " + std::string(at.size(), ' ') + " | " +
-         std::string(text.size(), ' ') + "^\nhelp: give line " + at +
+         " took " + std::to_string(taken) + (taken == 1 ? " item" : " items") + " from line " + at +
+         ", and the input ends before its item " + std::to_string(taken + 1) + "\n " + at + " | " +
+         text + "\n " + std::string(at.size(), ' ') + " | " + std::string(text.size(), ' ') +
+         "^\nhelp: give line " + at +
          " the value it lacks (a spreadsheet writes an empty cell as nothing)\n";
 }
 

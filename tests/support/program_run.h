@@ -72,7 +72,7 @@ struct RunOptions {
 struct Programs {
   std::string powers;
   std::string factorials;
-  std::string powers_check; // empty: its tests skip
+  std::string powers_check;     // empty: its tests skip
   std::string powers_reference; // empty: no reference build
   std::string factorials_reference;
   std::string powers_native; // empty: not a cross build

@@ -77,8 +77,8 @@ TEST_F(FatalTest, LongNameIsShortenedInTheMiddle) {
   std::string name(3000, 'n');
   name += ".txt";
   char status[] = "OLD";
-  olist open = {0, 1, name.data(), static_cast<ftnlen>(name.size()), status,
-                nullptr, nullptr, 0, nullptr};
+  olist open = {0,       1, name.data(), static_cast<ftnlen>(name.size()), status, nullptr,
+                nullptr, 0, nullptr};
   auto shown = [](const std::string &text) {
     return text.substr(0, 510) + "..." + text.substr(text.size() - 511);
   };
@@ -249,11 +249,9 @@ TEST_F(FatalTest, StatementStartChecksItsUnit) {
   });
   ASSERT_EQ(outcome.end, End::Crashed);
   outcome = in_process_.run([] { s_rsle(&on_in); });
-  EXPECT_EQ(outcome.report.substr(0, outcome.report.find('\n')),
-            "read start: unit not connected");
+  EXPECT_EQ(outcome.report.substr(0, outcome.report.find('\n')), "read start: unit not connected");
   outcome = in_process_.run([] { s_wsle(&on_out); });
-  EXPECT_EQ(outcome.report.substr(0, outcome.report.find('\n')),
-            "write start: unit not connected");
+  EXPECT_EQ(outcome.report.substr(0, outcome.report.find('\n')), "write start: unit not connected");
   outcome = in_process_.run([] {
     f_open(&open_in);
     s_rsle(&on_in);

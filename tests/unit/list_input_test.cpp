@@ -310,29 +310,26 @@ constexpr rt::ItemType kInteger = rt::ItemType::Integer;
 
 INSTANTIATE_TEST_SUITE_P(
     Taken, ShortPathTest,
-    testing::Values(ShortPathCase{"2.5 3\n", kReal, true},
-                    ShortPathCase{"-0.72 -15\n", kReal, true}, ShortPathCase{".5\n", kReal, true},
-                    ShortPathCase{"5.\n", kReal, true}, ShortPathCase{"+1,2", kReal, true},
-                    ShortPathCase{"1.5D2 1", kReal, true},
-                    ShortPathCase{"2.56E0 -14\n", kReal, true},
-                    ShortPathCase{"-1e-45\t\n", kReal, true},
-                    ShortPathCase{"7e+1234 1\n", kReal, true},
-                    ShortPathCase{"-0.000000000000000001\n", kReal, true},
-                    ShortPathCase{"9999999999999999999 1\n", kReal, true},
-                    ShortPathCase{" \t7\r\n", kReal, true}, ShortPathCase{"3 \t, 4", kReal, true},
-                    ShortPathCase{"-0\n", kReal, true}, ShortPathCase{"3\n", kInteger, true},
-                    ShortPathCase{"-15\n", kInteger, true}, ShortPathCase{"+7 8", kInteger, true},
-                    ShortPathCase{"-123456789,", kInteger, true},
-                    ShortPathCase{"000000007\n", kInteger, true},
-                    // A sign for the exponent's letter, a long exponent, a
-                    // slash that stays for the next item.
-                    ShortPathCase{"1.5-3 2\n", kReal, true},
-                    ShortPathCase{"1e12345 1\n", kReal, true},
-                    ShortPathCase{"1e99999999 1\n", kReal, true},
-                    ShortPathCase{"1/\n", kReal, true}, ShortPathCase{"7/\n", kInteger, true},
-                    // Blanks before a signed value or a leading point.
-                    ShortPathCase{"  -2.5 3\n", kReal, true},
-                    ShortPathCase{" \t-7\n", kInteger, true}, ShortPathCase{"  .5\n", kReal, true}));
+    testing::Values(
+        ShortPathCase{"2.5 3\n", kReal, true}, ShortPathCase{"-0.72 -15\n", kReal, true},
+        ShortPathCase{".5\n", kReal, true}, ShortPathCase{"5.\n", kReal, true},
+        ShortPathCase{"+1,2", kReal, true}, ShortPathCase{"1.5D2 1", kReal, true},
+        ShortPathCase{"2.56E0 -14\n", kReal, true}, ShortPathCase{"-1e-45\t\n", kReal, true},
+        ShortPathCase{"7e+1234 1\n", kReal, true},
+        ShortPathCase{"-0.000000000000000001\n", kReal, true},
+        ShortPathCase{"9999999999999999999 1\n", kReal, true},
+        ShortPathCase{" \t7\r\n", kReal, true}, ShortPathCase{"3 \t, 4", kReal, true},
+        ShortPathCase{"-0\n", kReal, true}, ShortPathCase{"3\n", kInteger, true},
+        ShortPathCase{"-15\n", kInteger, true}, ShortPathCase{"+7 8", kInteger, true},
+        ShortPathCase{"-123456789,", kInteger, true}, ShortPathCase{"000000007\n", kInteger, true},
+        // A sign for the exponent's letter, a long exponent, a
+        // slash that stays for the next item.
+        ShortPathCase{"1.5-3 2\n", kReal, true}, ShortPathCase{"1e12345 1\n", kReal, true},
+        ShortPathCase{"1e99999999 1\n", kReal, true}, ShortPathCase{"1/\n", kReal, true},
+        ShortPathCase{"7/\n", kInteger, true},
+        // Blanks before a signed value or a leading point.
+        ShortPathCase{"  -2.5 3\n", kReal, true}, ShortPathCase{" \t-7\n", kInteger, true},
+        ShortPathCase{"  .5\n", kReal, true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Declined, ShortPathTest,
@@ -342,18 +339,17 @@ INSTANTIATE_TEST_SUITE_P(
         ShortPathCase{"  ", kReal, false},
         // Forms that the general path alone takes.
         ShortPathCase{"2*5\n", kReal, false}, ShortPathCase{"2+3\n", kInteger, false},
-        ShortPathCase{"/\n", kReal, false},
-        ShortPathCase{",\n", kReal, false}, ShortPathCase{"  ,5\n", kReal, false},
-        ShortPathCase{"\n5 1\n", kReal, false},
+        ShortPathCase{"/\n", kReal, false}, ShortPathCase{",\n", kReal, false},
+        ShortPathCase{"  ,5\n", kReal, false}, ShortPathCase{"\n5 1\n", kReal, false},
         ShortPathCase{"12345678901234567890 1\n", kReal, false},
         ShortPathCase{"1234567890\n", kInteger, false},
         ShortPathCase{"2147483648\n", kInteger, false},
         // Failures, which the general path reports.
         ShortPathCase{"1x 1\n", kReal, false}, ShortPathCase{". 1\n", kReal, false},
         ShortPathCase{"- 5\n", kReal, false}, ShortPathCase{" - 5\n", kReal, false},
-        ShortPathCase{"1.2.3 4\n", kReal, false},
-        ShortPathCase{"1e 2\n", kReal, false}, ShortPathCase{"1e+\n", kReal, false},
-        ShortPathCase{"1e100000000 1\n", kReal, false}, ShortPathCase{"1e5x 1\n", kReal, false},
+        ShortPathCase{"1.2.3 4\n", kReal, false}, ShortPathCase{"1e 2\n", kReal, false},
+        ShortPathCase{"1e+\n", kReal, false}, ShortPathCase{"1e100000000 1\n", kReal, false},
+        ShortPathCase{"1e5x 1\n", kReal, false},
         ShortPathCase{std::string("1\0 2\n", 5), kReal, false},
         ShortPathCase{std::string("1 \0 2\n", 6), kReal, false},
         ShortPathCase{"1.\n", kInteger, false}, ShortPathCase{"1e1\n", kInteger, false}));

@@ -84,8 +84,8 @@ void ReportText::add(long long number) {
   // By hand: printf's frames take kilobytes of a stack that may be small.
   char digits[24];
   std::size_t start = sizeof digits;
-  unsigned long long magnitude =
-      number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+  unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                            : static_cast<unsigned long long>(number);
   do {
     digits[--start] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

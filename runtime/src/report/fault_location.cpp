@@ -405,8 +405,7 @@ private:
 
 // The line under the value at place(first + 1), shown from place(first).
 // False when the input cannot be read again.
-bool read_shown_line(const InputStream &input, const Places &places, int first,
-                     CaretLine &shown) {
+bool read_shown_line(const InputStream &input, const Places &places, int first, CaretLine &shown) {
   const Place &at = places.place(first + 1);
   Place from = places.place(first);
   if (at.line_start >= from.offset)
@@ -480,8 +479,7 @@ void add_spanned_read(ReportText &report, const InputFault &fault, const Places 
   Place first_item;
   Place at_later;
   CaretLine shown;
-  const bool placed =
-      places != nullptr && read_shown_line(input, *places, at.later_shown, shown);
+  const bool placed = places != nullptr && read_shown_line(input, *places, at.later_shown, shown);
   if (placed) {
     first_item = places->place(at.first_item);
     at_later = places->place(at.later_shown + 1);
@@ -518,14 +516,14 @@ void add_value_fault(ReportText &report, const InputFault &fault) {
   const long long value = fault.value_start;
   Places places;
   const int value_shown = value >= 0 ? places.add_shown_line(Offset{value}) : -1;
-  const SpannedPlaces spanned =
-      fault.spanned_read != nullptr ? add_spanned_places(places, *fault.spanned_read)
+  const SpannedPlaces spanned = fault.spanned_read != nullptr
+                                    ? add_spanned_places(places, *fault.spanned_read)
                                     : SpannedPlaces{};
   const bool found = places.find(input);
   Place at_value;
   CaretLine shown;
-  const bool placed = found && value_shown >= 0 &&
-                      read_shown_line(input, places, value_shown, shown);
+  const bool placed =
+      found && value_shown >= 0 && read_shown_line(input, places, value_shown, shown);
   if (placed)
     at_value = places.place(value_shown + 1);
 
@@ -608,8 +606,8 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
   const int end_index = places.add(end);
   // The READ's first item, where it took any.
   const int first_item_index = places.add_first_item(start);
-  const SpannedPlaces spanned =
-      fault.spanned_read != nullptr ? add_spanned_places(places, *fault.spanned_read)
+  const SpannedPlaces spanned = fault.spanned_read != nullptr
+                                    ? add_spanned_places(places, *fault.spanned_read)
                                     : SpannedPlaces{};
   const bool placed = places.find(input);
   const Place at_start = places.place(start_index);
@@ -660,8 +658,8 @@ void add_end_fault(ReportText &report, const InputFault &fault) {
     report.add(": ");
     add_note_and_help(report, words::kEndedAtCtrlZ, words::kEndedAtCtrlZHelp);
   }
-  const bool read_by_lines = at_end_of_input && !fault.any_spanned_read && !lines_end_in_cr_alone &&
-                             !ended_at_ctrl_z;
+  const bool read_by_lines =
+      at_end_of_input && !fault.any_spanned_read && !lines_end_in_cr_alone && !ended_at_ctrl_z;
   if (fault.spanned_read != nullptr) {
     add_spanned_read(report, fault, placed ? &places : nullptr, spanned, Offset{-1});
   } else if (read_by_lines && taken == 0 && fault.read_number > 1) {

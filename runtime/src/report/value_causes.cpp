@@ -128,8 +128,7 @@ bool opens_a_named_row(std::string_view line, std::size_t from) {
     return false;
   while (i < line.size() && ends_a_cell(line[i]))
     ++i;
-  return i < line.size() && kind_of(part(line, i, line.size())) == Cell::Other &&
-         line[i] != '"';
+  return i < line.size() && kind_of(part(line, i, line.size())) == Cell::Other && line[i] != '"';
 }
 
 // A value as a real item reads it: digits with a point or not, and an
@@ -219,17 +218,18 @@ void add_value_causes(ReportText &report, const FailedValue &failed) {
   }
 
   std::string_view line = failed.line;
-  const bool line_at_input_start = failed.line_from_start && failed.offset == static_cast<long long>(failed.value_in_line);
+  const bool line_at_input_start =
+      failed.line_from_start && failed.offset == static_cast<long long>(failed.value_in_line);
   if (line_at_input_start && begins_with(line, kUtf8Mark))
     line = part(line, kUtf8Mark.size(), line.size());
   // Only a whole line shows whether it holds words alone, and a header row
   // heads the input or follows a count written before it.
-  const bool may_head = failed.line_from_start && failed.lines_before >= 0 &&
-                        failed.lines_before <= 1;
+  const bool may_head =
+      failed.line_from_start && failed.lines_before >= 0 && failed.lines_before <= 1;
   const Header header = may_head ? header_shape(line) : Header::None;
   if (header != Header::None)
-    add_cause(report, header == Header::OverIndex ? InputCause::HeaderRowOverIndex
-                                                  : InputCause::HeaderRow);
+    add_cause(report,
+              header == Header::OverIndex ? InputCause::HeaderRowOverIndex : InputCause::HeaderRow);
   if (begins_input_with(kUtf8Mark))
     add_cause(report, InputCause::Utf8ByteOrderMark);
   if (begins_input_with("\xFF\xFE"))
@@ -242,7 +242,8 @@ void add_value_causes(ReportText &report, const FailedValue &failed) {
     add_cause(report, InputCause::Semicolon);
   // A header's quotes are its names'.
   if (begins_with(bytes, "\"") && header == Header::None) {
-    InputCause quoted = comma_in_quotes(part(failed.line, failed.value_in_line, failed.line.size()));
+    InputCause quoted =
+        comma_in_quotes(part(failed.line, failed.value_in_line, failed.line.size()));
     if (quoted == InputCause::Quotes && failed.line_from_start &&
         opens_a_named_row(failed.line, failed.value_in_line))
       quoted = InputCause::QuotedRowName;

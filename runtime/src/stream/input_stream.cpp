@@ -54,7 +54,9 @@ int InputStream::refill_and_get() {
   return static_cast<unsigned char>(*next_++);
 }
 
-bool InputStream::ended_at_ctrl_z() const { return ended_ && fd_ >= 0 && sys::ended_at_ctrl_z(fd_); }
+bool InputStream::ended_at_ctrl_z() const {
+  return ended_ && fd_ >= 0 && sys::ended_at_ctrl_z(fd_);
+}
 
 long InputStream::read_back(long long offset, char *buffer, std::size_t length) const {
   const long long window_end = offset_of(end_);
@@ -62,8 +64,8 @@ long InputStream::read_back(long long offset, char *buffer, std::size_t length) 
   const long long known_end = ended_ || fd_ < 0 ? window_end : LLONG_MAX;
   if (offset < 0 || offset >= known_end)
     return 0;
-  length = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(length),
-                                                        known_end - offset));
+  length = static_cast<std::size_t>(
+      std::min<long long>(static_cast<long long>(length), known_end - offset));
   const bool starts_in_window = offset >= window_offset_ && offset < window_end;
   if (!starts_in_window || offset + static_cast<long long>(length) > window_end) {
     const long got =

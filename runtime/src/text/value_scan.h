@@ -386,8 +386,8 @@ template <ScanCursor Cursor>
       return cursor.fail(kEnd, ListError::ExponentField);
     if (!ends_value(c = cursor.peek())) [[unlikely]]
       return cursor.fail(c, ListError::InvalidNumber);
-    number.scale += negative ? -static_cast<std::int64_t>(exponent)
-                             : static_cast<std::int64_t>(exponent);
+    number.scale +=
+        negative ? -static_cast<std::int64_t>(exponent) : static_cast<std::int64_t>(exponent);
     break;
   }
   if (cursor.cut_off())

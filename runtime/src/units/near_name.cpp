@@ -119,9 +119,9 @@ void add_near_name_lines(ReportText &report, const char *path) {
   search.wanted = path + name_start;
   search.wanted_length = path_length - name_start;
   const char *point = std::strrchr(search.wanted, '.');
-  search.stem_length =
-      point != nullptr && point != search.wanted ? static_cast<std::size_t>(point - search.wanted)
-                                                 : search.wanted_length;
+  search.stem_length = point != nullptr && point != search.wanted
+                           ? static_cast<std::size_t>(point - search.wanted)
+                           : search.wanted_length;
   if (!sys::visit_folder(folder, kNamesExamined, consider, nullptr) || !search.found)
     return;
 

@@ -12,7 +12,8 @@
 namespace rt {
 
 inline constexpr int kUnitCount = 100;
-static_assert(kUnitCount - 1 <= INT16_MAX, "the statement's state holds a unit's number in 16 bits");
+static_assert(kUnitCount - 1 <= INT16_MAX,
+              "the statement's state holds a unit's number in 16 bits");
 
 // A power of two in size, so that finding a unit in the table is a shift.
 struct alignas(128) Unit {
@@ -40,7 +41,8 @@ struct alignas(128) Unit {
   long long reads = 0;           // READs begun on it
   long long records_written = 0; // whole records
 };
-static_assert(sizeof(Unit) == 128, "a unit that outgrows 128 bytes doubles the table and its index");
+static_assert(sizeof(Unit) == 128,
+              "a unit that outgrows 128 bytes doubles the table and its index");
 static_assert(offsetof(Unit, records_written) != offsetof(Unit, bytes_written) + sizeof(long long),
               "a WRITE's two counts apart");
 

@@ -48,9 +48,9 @@ constexpr char kPointAndNoGroups[] =
     "number format, or by setting the sheet's or the system's language to one that writes a "
     "point), and only then save without quotes: dropping the quotes alone splits the number at "
     "its comma into two values";
-constexpr auto kRowNumberCause = join(
-    "the line holds three values, the first an unsigned integer, as a line does where ",
-    kIndexPutsRowNumber.text);
+constexpr auto kRowNumberCause =
+    join("the line holds three values, the first an unsigned integer, as a line does where ",
+         kIndexPutsRowNumber.text);
 constexpr char kNoGroups[] = "save the numbers without a thousands separator";
 
 constexpr Row<InputCause, CauseWords> kCauses[] = {
@@ -103,8 +103,7 @@ constexpr Row<InputCause, CauseWords> kCauses[] = {
     {InputCause::Quotes,
      {"the value is in quotes (\"), as a spreadsheet writes a cell that holds text",
       "format the cells as numbers, or save the file without quotes"}},
-    {InputCause::RowNumber,
-     {kRowNumberCause.text, kWithoutRowNames.text}},
+    {InputCause::RowNumber, {kRowNumberCause.text, kWithoutRowNames.text}},
     {InputCause::NoBreakSpace,
      {"the value holds a no-break space, the bytes C2 A0, which a spreadsheet may write between "
       "groups of digits",

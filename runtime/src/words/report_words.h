@@ -135,9 +135,7 @@ const CauseWords &cause(InputCause cause);
 
 // Words joined at compile time, so that a phrase two texts share is written
 // once.
-template <std::size_t kSize> struct Joined {
-  char text[kSize];
-};
+template <std::size_t kSize> struct Joined { char text[kSize]; };
 template <std::size_t... kSizes> constexpr auto join(const char (&...parts)[kSizes]) {
   Joined<(kSizes + ...) - sizeof...(kSizes) + 1> joined{};
   std::size_t at = 0;
@@ -245,7 +243,8 @@ inline constexpr char kTheExponent[] = "the exponent";
 
 // A count of 0 or less while values follow.
 inline constexpr char kCountIs[] = "the count is ";
-inline constexpr char kCountNull[] = "the count is a null value (an empty first cell), which leaves it 0";
+inline constexpr char kCountNull[] =
+    "the count is a null value (an empty first cell), which leaves it 0";
 inline constexpr char kCountSlash[] = "a slash ends the first read before the count, which stays 0";
 inline constexpr char kEmptyTable[] = ": powers reads no pair and writes an empty table, "
                                       "though values follow";
@@ -305,8 +304,10 @@ inline constexpr char kSpannedHelp[] =
 inline constexpr char kPastTheCount[] = "values go on after the count's ";
 inline constexpr char kPastTheCountPairs[] = " pairs: powers reads none of them";
 inline constexpr char kOnePair[] = " pair: powers reads none of them";
-inline constexpr char kMoreLines[] = " more lines hold values after the last pair that powers reads";
-inline constexpr char kOneMoreLine[] = " more line holds values after the last pair that powers reads";
+inline constexpr char kMoreLines[] =
+    " more lines hold values after the last pair that powers reads";
+inline constexpr char kOneMoreLine[] =
+    " more line holds values after the last pair that powers reads";
 inline constexpr char kPastTheCountHelp[] =
     "if they are pairs, make the count on line 1 the number of all of them, ";
 

@@ -783,8 +783,8 @@ void Checker::check_pairs(std::int32_t passes) {
   }
 }
 
-// A Ctrl+Z alone at the file's end, as "copy /a" leaves it, ends the input on
-// Windows; elsewhere powers reads past it no more than past any other rest.
+// A Ctrl+Z alone at the file's end, as "copy /a" leaves it: the input's end
+// on Windows, and elsewhere nothing that powers reads.
 bool Checker::lone_ctrl_z_from(long long offset) const {
   char chunk[256];
   long got = input_.read_back(offset, chunk, 1);

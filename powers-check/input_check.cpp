@@ -10,6 +10,7 @@
 #include "power_real_int.h"
 #include "reader/list_input.h"
 #include "report/fault_location.h"
+#include "report/value_causes.h"
 #include "stream/input_buffer.h"
 #include "text/list_bytes.h"
 #include "text/list_output.h"
@@ -95,19 +96,11 @@ struct ReadItems {
   std::uint32_t copies_dropped = 0;
 };
 
-// A value's first bytes, up to what ends it.
-struct ValueText {
-  char bytes[41];
-  std::size_t length = 0;
-  std::string_view view() const { return {bytes, length}; }
-};
-
-ValueText value_text(const rt::InputStream &input, long long offset) {
-  ValueText text;
-  const long got = offset < 0 ? -1 : input.read_back(offset, text.bytes, sizeof text.bytes - 1);
-  while (got > 0 && text.length < static_cast<std::size_t>(got) &&
-         !bytes::is_separator(text.bytes[text.length]))
-    ++text.length;
+// A value's first bytes, up to what ends it; none where the input cannot
+// be read again there.
+rt::ValueText value_text(const rt::InputStream &input, long long offset) {
+  rt::ValueText text;
+  rt::read_value(input, offset, text);
   return text;
 }
 
@@ -134,7 +127,6 @@ bool thousands_shaped(std::string_view text) {
 // blanks before it.
 struct Shown {
   char text[rt::kMaxItemLength + 1];
-  explicit Shown(std::size_t length) { text[length] = '\0'; }
   const char *c_str() const {
     const char *start = text;
     while (*start == ' ')
@@ -143,17 +135,13 @@ struct Shown {
   }
 };
 Shown shown_real(float value) {
-  char text[rt::kMaxItemLength];
-  const std::size_t length = rt::format_real(value, text);
-  Shown shown(length);
-  std::memcpy(shown.text, text, length);
+  Shown shown;
+  shown.text[rt::format_real(value, shown.text)] = '\0';
   return shown;
 }
 Shown shown_integer(std::int32_t value) {
-  char text[rt::kMaxItemLength];
-  const std::size_t length = rt::format_integer(value, text);
-  Shown shown(length);
-  std::memcpy(shown.text, text, length);
+  Shown shown;
+  shown.text[rt::format_integer(value, shown.text)] = '\0';
   return shown;
 }
 
@@ -185,6 +173,8 @@ private:
   void check_base(const ItemRead &base);
   void check_past_the_count();
   bool lone_ctrl_z_from(long long offset) const;
+  void add_thousands_finding(long long offset, std::string_view text, float value,
+                             const char *guess);
   void add_thousands_findings();
   void show_pair(const ReadItems &read);
   bool values_follow();
@@ -195,8 +185,6 @@ private:
   void add_located(rt::ReportText &text, long long offset, const rt::ReportText &message) {
     rt::add_located(text, input_, options_.file, offset, text_of(message));
   }
-  void add_note_and_help(rt::ReportText &text, std::string_view note, const char *help);
-  void add_help(rt::ReportText &text, const char *help);
   // "warning: read N", where a finding about the READ under way begins.
   void add_read_warning(rt::ReportText &message) const {
     message.add(cw::kWarning);
@@ -265,19 +253,6 @@ template <typename Build> void Checker::add_finding(Kind kind, long long offset,
     std::abort();
   std::memcpy(copy, text.text(), text.length());
   findings_.push_back({offset, findings_.size(), copy, text.length()});
-}
-
-void Checker::add_note_and_help(rt::ReportText &text, std::string_view note, const char *help) {
-  text.add(words::kNote);
-  text.add(note.data(), note.size());
-  text.add("\n");
-  add_help(text, help);
-}
-
-void Checker::add_help(rt::ReportText &text, const char *help) {
-  text.add(words::kHelp);
-  text.add(help);
-  text.add("\n");
 }
 
 // Where the items of a READ came from; the reader says it item by item
@@ -448,11 +423,12 @@ int Checker::row_number_origin(const ReadItems &read, long long dropped) const {
   if (base.got != ItemRead::Got::Value || base.from_later_line ||
       read.items[1].got != ItemRead::Got::Value || read.items[1].from_later_line)
     return -1;
-  const ValueText last = value_text(input_, dropped);
-  if (first_dropped_value(dropped + static_cast<long long>(last.length), read.rest_end) >= 0)
+  const rt::ValueText last = value_text(input_, dropped);
+  if (first_dropped_value(dropped + static_cast<long long>(last.shown().size()), read.rest_end) >=
+      0)
     return -1;
-  const ValueText base_text = value_text(input_, base.offset);
-  const std::string_view text = base_text.view();
+  const rt::ValueText base_text = value_text(input_, base.offset);
+  const std::string_view text = base_text.shown();
   // As an index writes it: no sign, no point, no leading zero.
   if (!all_digits(text) || text.size() > 18 || (text.size() > 1 && text[0] == '0'))
     return -1;
@@ -476,9 +452,9 @@ void Checker::add_items(rt::ReportText &text, Statement statement, const ReadIte
       text.add(cw::kNoValue);
       continue;
     }
-    const ValueText value = value_text(input_, item.offset);
+    const rt::ValueText value = value_text(input_, item.offset);
     text.add(" \"");
-    rt::add_shown(text, value.view());
+    rt::add_shown(text, value.shown());
     text.add("\"");
   }
 }
@@ -493,10 +469,10 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
       message.add(static_cast<long long>(read.copies_dropped));
       message.add(cw::kCopiesOf);
       message.add("\"");
-      rt::add_shown(message, value_text(input_, offset).view());
+      rt::add_shown(message, value_text(input_, offset).shown());
       message.add("\"");
       add_located(text, offset, message);
-      add_help(text, cw::kCopiesHelp);
+      rt::add_help(text, cw::kCopiesHelp);
     });
   }
   if (read.rest_end <= read.rest)
@@ -535,44 +511,44 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
     // Two values with a comma between and nothing else: one number, as a
     // spreadsheet wrote it in its language.
     const ItemRead &first = read.items[0];
-    const ValueText first_text = value_text(input_, first.offset);
+    const rt::ValueText first_text = value_text(input_, first.offset);
     long long second_offset = -1;
     if (read.count == 2 && read.items[1].got == ItemRead::Got::Value)
       second_offset = read.items[1].offset;
     else if (read.count == 1)
       second_offset = dropped;
-    const long long joint = first.offset + static_cast<long long>(first_text.length);
-    const ValueText second_text = value_text(input_, second_offset);
+    const long long joint = first.offset + static_cast<long long>(first_text.shown().size());
+    const rt::ValueText second_text = value_text(input_, second_offset);
     char comma = '\0';
     const bool joined = first.got == ItemRead::Got::Value && second_offset == joint + 1 &&
                         input_.read_back(joint, &comma, 1) == 1 && comma == ',';
-    std::string_view digits = first_text.view();
+    std::string_view digits = first_text.shown();
     if (!digits.empty() && bytes::is_sign(digits[0]))
       digits.remove_prefix(1);
     if (origin >= 0) {
       rt::ReportText note;
       note.add("\"");
-      rt::add_shown(note, first_text.view());
+      rt::add_shown(note, first_text.shown());
       note.add("\"");
       note.add(cw::kMayBeRowNumber);
       note.add(words::kIndexPutsRowNumber.text);
-      add_note_and_help(text, text_of(note), words::kWithoutRowNames.text);
+      rt::add_note_and_help(text, text_of(note), words::kWithoutRowNames.text);
     }
     if (row_numbers_go_on)
       return;
-    if (joined && all_digits(digits) && all_digits(second_text.view())) {
+    if (joined && all_digits(digits) && all_digits(second_text.shown())) {
       rt::ReportText note;
       note.add("\"");
-      rt::add_shown(note, first_text.view());
+      rt::add_shown(note, first_text.shown());
       note.add(",");
-      rt::add_shown(note, second_text.view());
+      rt::add_shown(note, second_text.shown());
       note.add("\"");
-      const bool thousands = digits.size() <= 3 && second_text.length == 3;
+      const bool thousands = digits.size() <= 3 && second_text.shown().size() == 3;
       note.add(thousands ? cw::kThousandsCommaNote : cw::kDecimalCommaNote);
-      add_note_and_help(text, text_of(note),
-                        thousands ? cw::kThousandsCommaHelp : cw::kDecimalCommaHelp);
+      rt::add_note_and_help(text, text_of(note),
+                            thousands ? cw::kThousandsCommaHelp : cw::kDecimalCommaHelp);
     } else if (origin < 0) {
-      add_note_and_help(text, cw::kExtraValuesNote, cw::kExtraValuesHelp);
+      rt::add_note_and_help(text, cw::kExtraValuesNote, cw::kExtraValuesHelp);
     }
   });
 }
@@ -609,7 +585,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       }
       message.add(from);
       add_located(text, item.offset, message);
-      add_help(text, cw::kKeptHelp);
+      rt::add_help(text, cw::kKeptHelp);
     });
     if (item.got == ItemRead::Got::Nothing)
       break;
@@ -632,7 +608,7 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
       note.add(reads_);
       note.add(cw::kTakesThisOne);
       add_located(text, later.offset, note);
-      add_help(text, cw::kSpannedHelp);
+      rt::add_help(text, cw::kSpannedHelp);
     });
   }
   check_dropped(Statement::Pair, read);
@@ -643,8 +619,8 @@ void Checker::check_pair(const ReadItems &read, float x_before, std::int32_t y_b
 // Whether 1.500 may be a thousand and a half: decided at the end, from all
 // the bases, but where a decimal comma follows it.
 void Checker::check_base(const ItemRead &base) {
-  const ValueText text = value_text(input_, base.offset);
-  const std::string_view view = text.view();
+  const rt::ValueText text = value_text(input_, base.offset);
+  const std::string_view view = text.shown();
   if (!thousands_shaped(view)) {
     if (view.find('.') != std::string_view::npos)
       ++thousands_.other_points;
@@ -653,7 +629,7 @@ void Checker::check_base(const ItemRead &base) {
     return;
   }
   char after[2];
-  const long long end = base.offset + static_cast<long long>(text.length);
+  const long long end = base.offset + static_cast<long long>(view.size());
   const bool decimal_comma_follows =
       input_.read_back(end, after, 2) == 2 && after[0] == ',' && bytes::is_digit(after[1]);
   if (!decimal_comma_follows) {
@@ -662,40 +638,33 @@ void Checker::check_base(const ItemRead &base) {
       thousands_.bases.push_back({base.offset, x_});
     return;
   }
-  add_finding(Kind::ThousandsSeparator, base.offset, [&](rt::ReportText &out) {
+  add_thousands_finding(base.offset, view, x_, cw::kGuessGerman);
+}
+
+// ""1.500" reads as 1.5, but may be ...", with why that is guessed.
+void Checker::add_thousands_finding(long long offset, std::string_view text, float value,
+                                    const char *guess) {
+  add_finding(Kind::ThousandsSeparator, offset, [&](rt::ReportText &out) {
     rt::ReportText message;
     message.add(cw::kWarning);
     message.add("\"");
-    rt::add_shown(message, view);
+    rt::add_shown(message, text);
     message.add("\"");
     message.add(cw::kReadsAs);
-    message.add(shown_real(x_).c_str());
+    message.add(shown_real(value).c_str());
     message.add(cw::kMayBeThousands);
-    message.add(cw::kGuessGerman);
-    add_located(out, base.offset, message);
-    add_help(out, cw::kThousandsHelp);
+    message.add(guess);
+    add_located(out, offset, message);
+    rt::add_help(out, cw::kThousandsHelp);
   });
 }
 
 void Checker::add_thousands_findings() {
   if (thousands_.shaped == 0 || thousands_.other_points > 0 || thousands_.without_point == 0)
     return;
-  for (const Thousands::Base &base : thousands_.bases) {
-    const ValueText text = value_text(input_, base.offset);
-    add_finding(Kind::ThousandsSeparator, base.offset, [&](rt::ReportText &out) {
-      rt::ReportText message;
-      message.add(cw::kWarning);
-      message.add("\"");
-      rt::add_shown(message, text.view());
-      message.add("\"");
-      message.add(cw::kReadsAs);
-      message.add(shown_real(base.value).c_str());
-      message.add(cw::kMayBeThousands);
-      message.add(cw::kGuessOthers);
-      add_located(out, base.offset, message);
-      add_help(out, cw::kThousandsHelp);
-    });
-  }
+  for (const Thousands::Base &base : thousands_.bases)
+    add_thousands_finding(base.offset, value_text(input_, base.offset).shown(), base.value,
+                          cw::kGuessOthers);
   // Those not kept are counted as left out.
   const long long left = thousands_.shaped - static_cast<long long>(thousands_.bases.size());
   found_[static_cast<std::size_t>(Kind::ThousandsSeparator)] += left;
@@ -714,13 +683,13 @@ bool Checker::values_follow() {
 }
 
 void Checker::check_count(const ReadItems &read) {
-  const ItemRead &item = read.items[0];
-  const long long dropped =
-      read.rest_end > read.rest ? first_dropped_value(read.rest, read.rest_end) : -1;
   if (count_ > 0) {
     check_dropped(Statement::Count, read);
     return;
   }
+  const ItemRead &item = read.items[0];
+  const long long dropped =
+      read.rest_end > read.rest ? first_dropped_value(read.rest, read.rest_end) : -1;
   if (dropped < 0 && !values_follow())
     return;
   add_finding(Kind::EmptyTable, item.offset, [&](rt::ReportText &text) {
@@ -738,9 +707,9 @@ void Checker::check_count(const ReadItems &read) {
     add_located(text, item.offset, message);
     // An index before the count: its cell empty, or 0, then the values.
     if (item.got == ItemRead::Got::Null || (count_ == 0 && dropped >= 0))
-      add_note_and_help(text, cw::kCountIndexNote.text, cw::kCountIndexHelp.text);
+      rt::add_note_and_help(text, cw::kCountIndexNote.text, cw::kCountIndexHelp.text);
     else {
-      add_help(text, cw::kCountHelp);
+      rt::add_help(text, cw::kCountHelp);
     }
   });
 }

@@ -20,7 +20,6 @@ constexpr int kTabStop = 8;
 // after the value's first byte; longer ones are cut.
 constexpr long long kShownBefore = 40;
 constexpr long long kShownAfter = 40;
-constexpr long long kValueShown = 40;
 
 // Static: the fatal path allocates nothing, and a report is written once.
 // As large as the reader's buffer, so that reading the input again takes
@@ -424,22 +423,6 @@ bool locate(const InputStream &input, Offset offset, Place &at, CaretLine &shown
   return true;
 }
 
-// The value's first bytes, up to its separator.
-struct ValueText {
-  char bytes[kValueShown + 1];
-  std::size_t length = 0; // beyond kValueShown: cut
-};
-
-// False when the input cannot be read again there.
-bool read_value(const InputStream &input, long long value, ValueText &text) {
-  const long got = value < 0 ? -1 : input.read_back(value, text.bytes, sizeof text.bytes);
-  if (got <= 0)
-    return false;
-  while (text.length < static_cast<std::size_t>(got) && !is_separator(text.bytes[text.length]))
-    ++text.length;
-  return true;
-}
-
 // The value's text in quotes and what is wrong with it.
 void add_value(ReportText &report, const ValueText *text, ListError error) {
   const char *what_is_wrong = words::reader_error(error).what_is_wrong;
@@ -450,7 +433,7 @@ void add_value(ReportText &report, const ValueText *text, ListError error) {
     return;
   }
   report.add("\"");
-  add_shown(report, text->bytes, std::min<std::size_t>(text->length, kValueShown), Quoted::Value);
+  add_shown(report, text->shown());
   report.add(text->length > kValueShown ? "...\" " : "\" ");
   report.add(what_is_wrong);
   report.add("\n");
@@ -707,6 +690,16 @@ long long add_located(ReportText &report, const InputStream &input, const char *
 
 void add_shown(ReportText &report, std::string_view bytes) {
   add_shown(report, bytes.data(), bytes.size(), Quoted::Value);
+}
+
+bool read_value(const InputStream &input, long long offset, ValueText &text) {
+  text.length = 0;
+  const long got = offset < 0 ? -1 : input.read_back(offset, text.bytes, sizeof text.bytes);
+  if (got <= 0)
+    return false;
+  while (text.length < static_cast<std::size_t>(got) && !is_separator(text.bytes[text.length]))
+    ++text.length;
+  return true;
 }
 
 long long LineFinder::line_of(long long offset) {

@@ -3,6 +3,7 @@
 #ifndef RUNTIME_FAULT_LOCATION_H
 #define RUNTIME_FAULT_LOCATION_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -43,6 +44,18 @@ long long add_located(ReportText &report, const InputStream &input, const char *
                       long long offset, std::string_view message);
 // Bytes as a report shows a value in quotes (Quoted::Value in fatal.h).
 void add_shown(ReportText &report, std::string_view bytes);
+
+// A value's first bytes in the input, up to its separator.
+inline constexpr std::size_t kValueShown = 40;
+struct ValueText {
+  char bytes[kValueShown + 1];
+  std::size_t length = 0; // beyond kValueShown: cut
+  // As shown: kValueShown bytes at most.
+  std::string_view shown() const { return {bytes, length < kValueShown ? length : kValueShown}; }
+};
+// False when the input cannot be read again at offset, which may be -1
+// for none; text is then empty.
+bool read_value(const InputStream &input, long long offset, ValueText &text);
 
 // The lines of bytes in an input, found by reading it again from where
 // the last call left off, for a program that locates them in order.

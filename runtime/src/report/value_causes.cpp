@@ -262,10 +262,14 @@ void add_value_causes(ReportText &report, const FailedValue &failed) {
     add_cause(report, InputCause::CtrlZ);
 }
 
-void add_note_and_help(ReportText &report, const char *note, const char *help) {
+void add_note_and_help(ReportText &report, std::string_view note, const char *help) {
   report.add(words::kNote);
-  report.add(note);
+  report.add(note.data(), note.size());
   report.add("\n");
+  add_help(report, help);
+}
+
+void add_help(ReportText &report, const char *help) {
   report.add(words::kHelp);
   report.add(help);
   report.add("\n");

@@ -12,8 +12,9 @@
 
 namespace rt {
 
-// "note: NOTE" and "help: HELP", a line each.
-void add_note_and_help(ReportText &report, const char *note, const char *help);
+// "note: NOTE" and "help: HELP", a line each; "help: HELP" alone.
+void add_note_and_help(ReportText &report, std::string_view note, const char *help);
+void add_help(ReportText &report, const char *help);
 void add_cause(ReportText &report, words::InputCause cause);
 
 // A value that a READ failed on and the bytes of its line around it, as

@@ -253,17 +253,21 @@ constexpr int kDefaultEndingSignals[] = {
 
 void (*before_default_end)() = nullptr;
 
-void end_as_by_default(int number) {
-  before_default_end();
-  // Raised while its handler blocks it, then let through alone, the signal
-  // ends the process with the status and core dump of its default action,
-  // before any other that came meanwhile.
-  set_action(number, SIG_DFL);
+// Raised while its handler blocks it, then let through alone, a signal set
+// back to its default ends the process with the status and core dump of
+// that action, before any other that came meanwhile.
+void raise_alone(int number) {
   ::raise(number);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, number);
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void end_as_by_default(int number) {
+  before_default_end();
+  set_action(number, SIG_DFL);
+  raise_alone(number);
 }
 
 // The signals of the program's own faults. After one that the kernel sends
@@ -281,13 +285,8 @@ void end_fault_signal(int number, siginfo_t *info, void *) {
   // A faulting access or instruction runs again as the handler returns and
   // ends the process at the fault itself, as if there had been no handler.
   // A breakpoint or a refused system call does not come again.
-  if (number == SIGTRAP || number == SIGSYS) {
-    ::raise(number);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, number);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  }
+  if (number == SIGTRAP || number == SIGSYS)
+    raise_alone(number);
 }
 
 // Set, and put back where it was not the default: one call for most, where

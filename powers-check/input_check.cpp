@@ -546,7 +546,7 @@ void Checker::check_dropped(Statement statement, const ReadItems &read) {
       const bool thousands = digits.size() <= 3 && second_text.shown().size() == 3;
       note.add(thousands ? cw::kThousandsCommaNote : cw::kDecimalCommaNote);
       rt::add_note_and_help(text, text_of(note),
-                            thousands ? cw::kThousandsCommaHelp : cw::kDecimalCommaHelp);
+                            thousands ? cw::kThousandsCommaHelp.text : cw::kDecimalCommaHelp);
     } else if (origin < 0) {
       rt::add_note_and_help(text, cw::kExtraValuesNote, cw::kExtraValuesHelp);
     }
@@ -655,7 +655,7 @@ void Checker::add_thousands_finding(long long offset, std::string_view text, flo
     message.add(cw::kMayBeThousands);
     message.add(guess);
     add_located(out, offset, message);
-    rt::add_help(out, cw::kThousandsHelp);
+    rt::add_help(out, cw::kThousandsHelp.text);
   });
 }
 
@@ -793,11 +793,11 @@ void Checker::check_past_the_count() {
     message.add(cw::kWarning);
     message.add(cw::kPastTheCount);
     message.add(static_cast<long long>(count_));
-    message.add(count_ == 1 ? cw::kOnePair : cw::kPastTheCountPairs);
+    message.add(count_ == 1 ? cw::kOnePair.text : cw::kPastTheCountPairs.text);
     add_located(text, first, message);
     text.add(words::kNote);
     text.add(lines);
-    text.add(lines == 1 ? cw::kOneMoreLine : cw::kMoreLines);
+    text.add(lines == 1 ? cw::kOneMoreLine.text : cw::kMoreLines.text);
     text.add("\n");
     text.add(words::kHelp);
     text.add(cw::kPastTheCountHelp);

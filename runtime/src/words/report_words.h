@@ -268,9 +268,11 @@ inline constexpr char kDecimalCommaHelp[] =
 inline constexpr char kThousandsCommaNote[] =
     " may be one number written with a thousands separator (or a decimal comma), which reads "
     "as two values";
-inline constexpr char kThousandsCommaHelp[] =
-    "save the numbers with no thousands separator and a point as the decimal mark (the cells' "
-    "number format, or the sheet's or the system's language)";
+inline constexpr char kNoSeparatorPointMark[] =
+    "save the numbers with no thousands separator and a point as the decimal mark";
+inline constexpr auto kThousandsCommaHelp =
+    join(kNoSeparatorPointMark, " (the cells' number format, or the sheet's or the system's "
+                                "language)");
 inline constexpr char kExtraValuesNote[] =
     "powers takes the count alone from its line, and the base and the exponent from a pair's, "
     "and skips what follows them";
@@ -302,12 +304,12 @@ inline constexpr char kSpannedHelp[] =
 
 // Lines of values after the count's pairs.
 inline constexpr char kPastTheCount[] = "values go on after the count's ";
-inline constexpr char kPastTheCountPairs[] = " pairs: powers reads none of them";
-inline constexpr char kOnePair[] = " pair: powers reads none of them";
-inline constexpr char kMoreLines[] =
-    " more lines hold values after the last pair that powers reads";
-inline constexpr char kOneMoreLine[] =
-    " more line holds values after the last pair that powers reads";
+inline constexpr char kReadsNone[] = ": powers reads none of them";
+inline constexpr auto kPastTheCountPairs = join(" pairs", kReadsNone);
+inline constexpr auto kOnePair = join(" pair", kReadsNone);
+inline constexpr char kAfterTheLastPair[] = " values after the last pair that powers reads";
+inline constexpr auto kMoreLines = join(" more lines hold", kAfterTheLastPair);
+inline constexpr auto kOneMoreLine = join(" more line holds", kAfterTheLastPair);
 inline constexpr char kPastTheCountHelp[] =
     "if they are pairs, make the count on line 1 the number of all of them, ";
 
@@ -318,9 +320,8 @@ inline constexpr char kMayBeThousands[] =
 inline constexpr char kGuessGerman[] = "a decimal comma follows it)";
 inline constexpr char kGuessOthers[] =
     "every other base with a point has three digits after it, and some have no point)";
-inline constexpr char kThousandsHelp[] =
-    "save the numbers with no thousands separator and a point as the decimal mark; if the "
-    "value shown is meant, nothing is wrong";
+inline constexpr auto kThousandsHelp =
+    join(kNoSeparatorPointMark, "; if the value shown is meant, nothing is wrong");
 
 // What was left out past the limit: "FILE: note: N more findings like the one at line L".
 inline constexpr char kMoreLike[] = " more like the one at line ";

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -387,12 +386,11 @@ void check_as_powers_read(const std::string &report, const std::string &records)
   // The report's place, after the full path, and the checker's first
   // error, after "error: ".
   const std::size_t lately = report.find("\nlately ");
-  const std::string located = report.substr(report.find('\n', lately + 1) + 1);
-  const std::string place = located.substr(
-      located.find(kPowersInput.name) + std::strlen(kPowersInput.name),
-      located.find('\n') - located.find(kPowersInput.name) - std::strlen(kPowersInput.name));
-  // The first line "NAME:LINE:COLUMN: error: ", or with fewer numbers.
   const std::string name = kPowersInput.name;
+  const std::string located = report.substr(report.find('\n', lately + 1) + 1);
+  const std::size_t place_start = located.find(name) + name.size();
+  const std::string place = located.substr(place_start, located.find('\n') - place_start);
+  // The first line "NAME:LINE:COLUMN: error: ", or with fewer numbers.
   std::string checked;
   for (std::size_t at = 0; checked.empty() && at < shown.size();) {
     const std::size_t end = shown.find('\n', at);
